@@ -1,0 +1,30 @@
+// Host commands: what the channel hands the program once a page's call is admitted.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pravela/shell/error.hpp"
+#include "pravela/shell/window.hpp"
+
+namespace pravela::shell {
+
+class App;
+
+struct CommandCall {
+  std::string command;
+  std::string arguments_json;      // the page's argument object as JSON text
+  std::shared_ptr<Window> window;  // the window holding the calling web view
+};
+
+// The command's result as JSON text ("null" for the program's commands), or its error text.
+using CommandReply = std::expected<std::string, Error>;
+
+// Runs on a worker thread. nullopt declines: the command is not the program's, and the channel
+// answers with its own error for a command that does not exist.
+using CommandHandler = std::function<std::optional<CommandReply>(App& app, const CommandCall& call)>;
+
+}  // namespace pravela::shell

@@ -1,0 +1,44 @@
+// The resolved permission table and the admission check the command channel runs first.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pravela/url/pattern.hpp"
+#include "pravela/url/url.hpp"
+
+namespace pravela::shell {
+
+// The shell's own commands that a page may be granted.
+inline constexpr std::string_view kStartDraggingCommand = "window.start_dragging";
+inline constexpr std::string_view kToggleMaximizeCommand = "window.toggle_maximize";
+inline constexpr std::string_view kPrintCommand = "webview.print";
+
+struct CommandGrant {
+  std::string window;   // window label pattern (exact label, or "*" for any)
+  std::string webview;  // web-view label pattern
+  bool local = false;   // covers the program's own pages instead of remote ones
+  url::UrlPattern page;  // the calling page's address must match (remote grants)
+};
+
+struct PermissionTable {
+  // command name -> grants in capability order
+  std::map<std::string, std::vector<CommandGrant>, std::less<>> allowed;
+  std::map<std::string, std::vector<CommandGrant>, std::less<>> denied;
+};
+
+struct Caller {
+  std::string_view window_label;
+  std::string_view webview_label;
+  const url::Url& page;  // the calling document's address
+};
+
+// True when the table admits the call. Denials win over grants; an unknown command is refused.
+bool admit(const PermissionTable& table, std::string_view command, const Caller& caller);
+
+// The channel's refusal text for a command, which names it.
+std::string refusal_text(std::string_view command);
+
+}  // namespace pravela::shell

@@ -1,0 +1,51 @@
+// Menus and the tray icon.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pravela/shell/geometry.hpp"
+
+namespace pravela::shell {
+
+class App;
+
+struct MenuItem {
+  std::string id;
+  std::string text;
+  bool enabled = true;
+};
+
+struct Menu {
+  std::vector<MenuItem> items;
+};
+
+enum class TrayEventKind { Click, DoubleClick, Enter, Move, Leave };
+enum class MouseButton { Left, Right, Middle };
+enum class ButtonState { Pressed, Released };
+
+struct TrayIconEvent {
+  TrayEventKind kind = TrayEventKind::Click;
+  MouseButton button = MouseButton::Left;  // clicks and double clicks
+  ButtonState state = ButtonState::Released;
+  PhysicalPosition position;
+};
+
+// Both handlers run on the UI thread.
+using MenuEventHandler = std::function<void(App& app, std::string_view item_id)>;
+using TrayEventHandler = std::function<void(App& app, const TrayIconEvent& event)>;
+
+struct TraySpec {
+  std::string id;
+  std::string tooltip;
+  std::optional<RgbaImage> image;  // none: an icon without an image
+  Menu menu;
+  bool menu_on_left_click = true;
+  MenuEventHandler on_menu_event;
+  TrayEventHandler on_icon_event;
+};
+
+}  // namespace pravela::shell

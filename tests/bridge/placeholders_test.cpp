@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bridge/placeholders.hpp"
+
+namespace {
+
+using pravela::bridge::Placeholder;
+using pravela::bridge::substitute_placeholders;
+
+TEST(Placeholders, Substitution) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<Placeholder> pairs;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"every occurrence, comments included",
+       "const a = '__X__'; // __X__ again\n__X__",
+       {{"__X__", "v"}},
+       "const a = 'v'; // v again\nv"},
+      {"values are verbatim, bare or quoted",
+       "version: '__V__', count: __N__",
+       {{"__V__", "0.3.3"}, {"__N__", "42"}},
+       "version: '0.3.3', count: 42"},
+      {"a later pair sees what an earlier one produced",
+       "__A__",
+       {{"__A__", "__B__"}, {"__B__", "done"}},
+       "done"},
+      {"an earlier pair does not see what a later one produces",
+       "__B__ __A__",
+       {{"__B__", "b"}, {"__A__", "__B__"}},
+       "b __B__"},
+      {"left to right over non-overlapping occurrences",
+       "____X____",
+       {{"__X__", "y"}, {"____", "z"}},
+       "__y__"},
+      {"overlapping candidates match from the left",
+       "aaaa",
+       {{"aa", "b"}},
+       "bb"},
+      {"a value is not rescanned by its own pair",
+       "__X__",
+       {{"__X__", "__X____X__"}},
+       "__X____X__"},
+      {"text without tokens is unchanged", "plain text", {{"__X__", "v"}}, "plain text"},
+      {"an empty value removes the token", "a__X__b", {{"__X__", ""}}, "ab"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(substitute_placeholders(c.text, c.pairs), c.expected) << c.name;
+  }
+}
+
+}  // namespace

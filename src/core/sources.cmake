@@ -1,2 +1,11 @@
 # Files of src/core, relative to this folder.
-set(PRAVELA_CORE_SOURCES)
+set(PRAVELA_CORE_SOURCES
+  bridge_script.cpp
+  deep_link_target.cpp
+  initial_address.cpp
+  main_window.cpp
+  setup.cpp
+  startup.cpp
+  tray.cpp
+  window_events.cpp
+)

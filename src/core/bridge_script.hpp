@@ -1,0 +1,14 @@
+// The bridge script of the main window, filled in with this build's addresses and version.
+#pragma once
+
+#include <string>
+
+#include "navigation/site_addresses.hpp"
+#include "pravela/shell/error.hpp"
+
+namespace pravela::core {
+
+// The embedded bridge script with its origins and version in place.
+shell::Result<std::string> fill_bridge_script(const navigation::SiteAddresses& sites);
+
+}  // namespace pravela::core

@@ -1,0 +1,39 @@
+#include "core/main_window.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "navigation/titlebar_script.hpp"
+#include "pravela/config/config.hpp"
+
+namespace pravela::core {
+
+shell::Status build_main_window(shell::App& app, const url::Url& initial,
+                                std::string bridge_script,
+                                const navigation::SiteAddresses& sites) {
+  shell::Result<std::string> titlebar_script =
+      navigation::prepare_titlebar_script(sites.panel_origin);
+  if (!titlebar_script) return std::unexpected(titlebar_script.error());
+
+  shell::WindowSpec spec;
+  spec.label = std::string(config::kMainWindowLabel);
+  spec.initial_url = initial;
+  // The product name for the window's whole life: the main window has no title hook.
+  spec.title = std::string(config::kProductName);
+  spec.inner_size = kMainWindowSize;
+  spec.min_inner_size = kMainWindowMinimumSize;
+  spec.visible = true;
+  // Files dragged onto the panel belong to the page's own drop handling.
+  spec.shell_handles_dropped_files = false;
+  // Both run after the shell's own scripts, so the command channel is there when they start.
+  spec.document_start_scripts.push_back(std::move(bridge_script));
+  spec.document_start_scripts.push_back(std::move(*titlebar_script));
+  // The navigation, new-window and download hooks (main rule sets) are attached here once
+  // the routing exists; until then the shell's defaults apply.
+
+  shell::Result<std::shared_ptr<shell::Window>> built = app.build_window(std::move(spec));
+  if (!built) return std::unexpected(built.error());
+  return {};
+}
+
+}  // namespace pravela::core

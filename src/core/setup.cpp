@@ -1,0 +1,31 @@
+#include "core/setup.hpp"
+
+#include <string>
+
+#include "core/bridge_script.hpp"
+#include "core/initial_address.hpp"
+#include "core/main_window.hpp"
+#include "core/tray.hpp"
+#include "navigation/site_addresses.hpp"
+
+namespace pravela::core {
+
+shell::Status setup(shell::App& app) {
+  shell::Result<navigation::SiteAddresses> sites = navigation::site_addresses_from_config();
+  if (!sites) return std::unexpected(sites.error());
+
+  url::Url initial = choose_initial_address(app, *sites);
+
+  shell::Result<std::string> bridge_script = fill_bridge_script(*sites);
+  if (!bridge_script) return std::unexpected(bridge_script.error());
+
+  shell::Status main_window = build_main_window(app, initial, std::move(*bridge_script), *sites);
+  if (!main_window) return main_window;
+
+  // New deep links are subscribed here, after the main window they navigate and before the
+  // tray; their handler comes with the deep-link work.
+
+  return build_tray(app);
+}
+
+}  // namespace pravela::core

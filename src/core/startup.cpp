@@ -1,0 +1,76 @@
+#include "core/startup.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/setup.hpp"
+#include "core/window_events.hpp"
+#include "navigation/hidden_pages.hpp"
+#include "navigation/window_switching.hpp"
+#include "pravela/config/config.hpp"
+#include "pravela/config/permission_table.hpp"
+
+namespace pravela::core {
+namespace {
+
+shell::WindowPlacementComponent placement_component() {
+  shell::WindowPlacementComponent placement;
+  placement.file_name = std::string(config::kWindowStateFile);
+  // The main window always starts visible, whatever it was at exit.
+  placement.remembered.visible = false;
+  placement.tracks = [](std::string_view label) { return label == config::kMainWindowLabel; };
+  return placement;
+}
+
+void on_second_launch(shell::App& app, const std::vector<std::string>&, const std::string&) {
+  // The command line's deep link, if any, reaches the deep-link component on its own.
+  navigation::show_application(app);
+}
+
+// The desktop commands are not wired yet: every call is declined, so the channel answers that
+// the command does not exist.
+std::optional<shell::CommandReply> decline_commands(shell::App&, const shell::CommandCall&) {
+  return std::nullopt;
+}
+
+}  // namespace
+
+void assemble(shell::AppBuilder& builder) {
+  // The shell initializes the facilities in this order: the single-instance guard must act
+  // before anything else is touched.
+  builder.install(shell::SingleInstanceGuard{on_second_launch});
+  builder.install(shell::DeepLinkComponent{});
+  builder.install(placement_component());
+  builder.install(shell::OpenerFacility{});
+  builder.install(shell::NotificationFacility{});
+
+  builder.state().manage(std::make_shared<navigation::HiddenPages>());
+
+  builder.set_command_handler(decline_commands);
+  builder.set_setup(setup);
+  builder.set_window_listener(on_window_event);
+}
+
+shell::ShellConfig shell_config() {
+  shell::ShellConfig shell_config;
+  shell_config.identifier = std::string(config::kIdentifier);
+  shell_config.product_name = std::string(config::kProductName);
+  for (std::string_view scheme : config::kDeepLinkSchemes) {
+    shell_config.deep_link_schemes.emplace_back(scheme);
+  }
+  return shell_config;
+}
+
+int run_application(shell::AppBuilder& builder, std::ostream& errors) {
+  assemble(builder);
+  shell::Result<std::unique_ptr<shell::Runner>> runner =
+      builder.build(shell_config(), config::permission_table());
+  if (!runner) {
+    errors << kStartFailedMessage << ": " << runner.error().text << std::endl;
+    return 1;
+  }
+  return (*runner)->run();
+}
+
+}  // namespace pravela::core

@@ -1,0 +1,66 @@
+#include "core/tray.hpp"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "navigation/window_switching.hpp"
+#include "pravela/config/config.hpp"
+#include "pravela_resources.hpp"
+
+namespace pravela::core {
+namespace {
+
+shell::Result<shell::RgbaImage> tray_image(shell::App& app) {
+  if (std::optional<shell::RgbaImage> icon = app.default_window_icon()) return std::move(*icon);
+  // Decoded only now: most desktops hand the shell an application icon.
+  std::optional<std::span<const unsigned char>> png = resources::find(kTrayFallbackImage);
+  if (!png) return shell::fail("missing embedded resource " + std::string(kTrayFallbackImage));
+  return app.decode_png(*png);
+}
+
+}  // namespace
+
+shell::Status build_tray(shell::App& app) {
+  shell::Result<shell::MenuItem> open =
+      app.create_menu_item(std::string(kOpenItemId), std::string(kOpenItemText), true);
+  if (!open) return std::unexpected(open.error());
+  shell::Result<shell::MenuItem> quit =
+      app.create_menu_item(std::string(kQuitItemId), std::string(kQuitItemText), true);
+  if (!quit) return std::unexpected(quit.error());
+  shell::Result<shell::Menu> menu = app.create_menu({std::move(*open), std::move(*quit)});
+  if (!menu) return std::unexpected(menu.error());
+
+  shell::TraySpec spec;
+  spec.id = std::string(kTrayId);
+  spec.tooltip = std::string(config::kProductName);
+  spec.menu = std::move(*menu);
+  spec.on_menu_event = on_tray_menu_event;
+
+  shell::Result<shell::RgbaImage> image = tray_image(app);
+  if (!image) return std::unexpected(image.error());
+  spec.image = std::move(*image);
+
+  spec.menu_on_left_click = false;
+  spec.on_icon_event = on_tray_icon_event;
+  return app.build_tray(std::move(spec));
+}
+
+void on_tray_menu_event(shell::App& app, std::string_view item_id) {
+  if (item_id == kOpenItemId) {
+    navigation::show_application(app);
+  } else if (item_id == kQuitItemId) {
+    app.exit(0);
+  }
+}
+
+void on_tray_icon_event(shell::App& app, const shell::TrayIconEvent& event) {
+  bool left_release = event.kind == shell::TrayEventKind::Click &&
+                      event.button == shell::MouseButton::Left &&
+                      event.state == shell::ButtonState::Released;
+  if (left_release) navigation::show_application(app);
+}
+
+}  // namespace pravela::core

@@ -1,0 +1,28 @@
+// The tray icon and its menu: the user's way back to a hidden window, and the only way out.
+#pragma once
+
+#include <string_view>
+
+#include "pravela/shell/app.hpp"
+#include "pravela/shell/tray.hpp"
+
+namespace pravela::core {
+
+inline constexpr std::string_view kTrayId = "pravela";
+inline constexpr std::string_view kOpenItemId = "open";
+inline constexpr std::string_view kQuitItemId = "quit";
+inline constexpr std::string_view kOpenItemText = "Abrir a Pravela";
+inline constexpr std::string_view kQuitItemText = "Sair";
+inline constexpr std::string_view kTrayFallbackImage = "icons/tray.png";
+
+// Builds the menu and the icon; any failure to build them, or to decode the fallback image, is
+// an error. An image the system cannot use is the shell's to drop.
+shell::Status build_tray(shell::App& app);
+
+// "open" brings the application forward, "quit" exits with 0, any other id does nothing.
+void on_tray_menu_event(shell::App& app, std::string_view item_id);
+
+// Only a release of the left button acts; the menu on a right click is the shell's.
+void on_tray_icon_event(shell::App& app, const shell::TrayIconEvent& event);
+
+}  // namespace pravela::core

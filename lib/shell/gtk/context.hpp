@@ -45,6 +45,9 @@ struct ShellContext {
   std::function<void(const std::string& label, GtkWindow* window)> on_window_created;
   std::function<void(const std::string& label, const TrackedPlacement& placement)>
       on_placement_changed;
+
+  // The application object, registered under the identifier (set before the registry is made).
+  GtkApplication* application = nullptr;
 };
 
 }  // namespace pravela::shell::gtk

@@ -95,6 +95,9 @@ struct ShellConfig {
   std::string identifier;  // single-instance key and configuration folder name
   std::string product_name;
   std::vector<std::string> deep_link_schemes;
+  // The application icon as PNG data that outlives the application (embedded in the binary):
+  // every window's icon and default_window_icon(). Empty: the shell has no icon.
+  std::span<const unsigned char> window_icon_png;
 };
 
 using SetupHook = std::function<Status(App& app)>;  // once, on the UI thread, when the loop is ready

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/window.hpp"
@@ -13,6 +14,12 @@
 namespace pravela::shell {
 
 class App;
+
+// The page-facing object of the host command channel, on the top-level document of every
+// principal window: `window.__pravelaHost.invoke(command, args)` answers a Promise that resolves
+// with the command's result (parsed from its JSON text) or rejects with the error text (a
+// string). The property is read-only and the object frozen.
+inline constexpr std::string_view kChannelObjectName = "__pravelaHost";
 
 struct CommandCall {
   std::string command;

@@ -7,12 +7,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
 
 namespace pravela::url {
 
 enum class HostKind { Domain, Ipv4, Ipv6, Opaque, Empty };
+
+namespace detail {
+// https://url.spec.whatwg.org/#special-scheme
+enum class SchemeType : std::uint8_t { NotSpecial, Http, Https, Ws, Wss, Ftp, File };
+}  // namespace detail
 
 class Origin;
 
@@ -36,7 +39,7 @@ class Url {
   bool has_host() const { return host_.has_value(); }
   std::optional<HostKind> host_kind() const;
   std::optional<std::uint16_t> port_number() const { return port_; }
-  bool has_opaque_path() const { return std::holds_alternative<std::string>(path_); }
+  bool has_opaque_path() const { return opaque_path_; }
   const std::optional<std::string>& query() const { return query_; }
   const std::optional<std::string>& fragment() const { return fragment_; }
   bool has_credentials() const { return !username_.empty() || !password_.empty(); }
@@ -70,7 +73,12 @@ class Url {
   std::string password_;
   std::optional<Host> host_;
   std::optional<std::uint16_t> port_;
-  std::variant<std::vector<std::string>, std::string> path_;  // segments, or an opaque path
+  // The path as the path serializer writes it ("/a/b"; "" for no segments), or the opaque path.
+  // One string rather than a list of segments: every segment operation the parser needs works
+  // on the last segment or the first, and href() then copies it whole.
+  std::string path_;
+  bool opaque_path_ = false;
+  detail::SchemeType scheme_type_ = detail::SchemeType::NotSpecial;
   std::optional<std::string> query_;
   std::optional<std::string> fragment_;
 };

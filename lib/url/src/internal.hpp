@@ -1,0 +1,102 @@
+// Pieces shared by the parser, the setters and the host code. Not installed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pravela/url/url.hpp"
+
+namespace pravela::url {
+
+// https://url.spec.whatwg.org/#scheme-start-state and the states after it.
+enum class State : std::uint8_t {
+  SchemeStart,
+  Scheme,
+  NoScheme,
+  SpecialRelativeOrAuthority,
+  PathOrAuthority,
+  Relative,
+  RelativeSlash,
+  SpecialAuthoritySlashes,
+  SpecialAuthorityIgnoreSlashes,
+  Authority,
+  Host,
+  Hostname,
+  Port,
+  File,
+  FileSlash,
+  FileHost,
+  PathStart,
+  Path,
+  OpaquePath,
+  Query,
+  Fragment,
+};
+
+// Runs the basic URL parser on url. Without a state override url must be a fresh Url and the
+// input is trimmed first; with one, url is changed in place as the URL API's setters need.
+// False is the Standard's "failure" (a setter may still have changed part of url, as there).
+bool run_basic_parser(std::string_view input, const Url* base, Url& url,
+                      std::optional<State> state_override);
+
+namespace detail {
+
+// https://url.spec.whatwg.org/#percent-encoded-bytes — one bit per set.
+enum EncodeSet : std::uint8_t {
+  kC0Control = 1,
+  kFragment = 2,
+  kQuery = 4,
+  kSpecialQuery = 8,
+  kPath = 16,
+  kUserinfo = 32,
+  kComponent = 64,
+  kFormUrlencoded = 128,
+};
+
+bool in_encode_set(unsigned char byte, EncodeSet set);
+
+inline void percent_encode_byte(unsigned char byte, EncodeSet set, std::string& out) {
+  if (byte < 0x80 && !in_encode_set(byte, set)) {
+    out.push_back(static_cast<char>(byte));
+    return;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out.push_back('%');
+  out.push_back(kHex[byte >> 4]);
+  out.push_back(kHex[byte & 0xF]);
+}
+
+void percent_encode(std::string_view input, EncodeSet set, std::string& out);
+std::string percent_decode(std::string_view input);
+
+inline bool is_ascii_alpha(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+inline bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
+inline bool is_ascii_hex(int c) {
+  return is_ascii_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
+inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c; }
+
+SchemeType scheme_type(std::string_view scheme);
+inline bool is_special(SchemeType type) { return type != SchemeType::NotSpecial; }
+std::optional<std::uint16_t> default_port(SchemeType type);
+
+// https://url.spec.whatwg.org/#windows-drive-letter
+bool is_windows_drive_letter(std::string_view text);
+bool is_normalized_windows_drive_letter(std::string_view text);
+bool starts_with_windows_drive_letter(std::string_view text);
+
+struct ParsedHost {
+  HostKind kind;
+  std::string serialized;
+};
+
+// https://url.spec.whatwg.org/#concept-host-parser
+std::optional<ParsedHost> parse_host(std::string_view input, bool is_opaque);
+
+// True when text holds a code point that a domain may not hold after domain to ASCII.
+bool has_forbidden_domain_code_point(std::string_view text);
+
+}  // namespace detail
+}  // namespace pravela::url

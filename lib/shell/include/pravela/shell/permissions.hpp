@@ -27,8 +27,9 @@ struct CommandGrant {
 
 struct PermissionTable {
   // command name -> grants in capability order
-  std::map<std::string, std::vector<CommandGrant>, std::less<>> allowed;
-  std::map<std::string, std::vector<CommandGrant>, std::less<>> denied;
+  using Grants = std::map<std::string, std::vector<CommandGrant>, std::less<>>;
+  Grants allowed;
+  Grants denied;  // a matching denial refuses the call whatever the grants say
 };
 
 struct Caller {

@@ -82,6 +82,7 @@ class TaskRuntime {
 
  private:
   struct State;
+  static void work_loop(const std::shared_ptr<State>& state);
   std::shared_ptr<State> state_;
 };
 

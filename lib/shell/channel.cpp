@@ -1,0 +1,114 @@
+#include "pravela/shell/channel.hpp"
+
+#include <utility>
+
+#include "pravela/shell/app.hpp"
+#include "pravela/shell/arguments.hpp"
+
+namespace pravela::shell {
+namespace {
+
+bool admits(const PermissionTable& table, const PageCall& call, const url::Url& page) {
+  Caller caller{.window_label = call.window_label,
+                .webview_label = call.webview_label,
+                .page = page,
+                .top_level = call.top_level};
+  return admit(table, call.command, caller);
+}
+
+}  // namespace
+
+std::string unknown_command_text(std::string_view command) {
+  return "command " + std::string(command) + " does not exist";
+}
+
+std::string argument_error_text(std::string_view command, std::string_view problem) {
+  return "invalid arguments for command " + std::string(command) + ": " + std::string(problem);
+}
+
+std::string failed_command_text(std::string_view command) {
+  return "command " + std::string(command) + " failed";
+}
+
+std::string gone_window_text(std::string_view command) {
+  return "command " + std::string(command) + ": the calling window is gone";
+}
+
+Status admit_page_call(const PermissionTable& table, const PageCall& call) {
+  if (!admits(table, call, call.page)) return fail(refusal_text(call.command));
+  if (call.committed_page && !admits(table, call, *call.committed_page)) {
+    return fail(refusal_text(call.command));
+  }
+  return {};
+}
+
+CommandChannel::CommandChannel(App& app, UiThread& ui, PermissionTable table,
+                               CommandHandler program, ShellCommandRunner shell_commands,
+                               TaskSpawner spawn)
+    : app_(app),
+      ui_(ui),
+      table_(std::move(table)),
+      program_(std::move(program)),
+      shell_commands_(std::move(shell_commands)),
+      spawn_(std::move(spawn)) {}
+
+void CommandChannel::receive(PageCall call, ReplySink reply) {
+  // Admission comes before anything else: a refused call learns nothing more about commands,
+  // windows or arguments.
+  if (Status admitted = admit_page_call(table_, call); !admitted) {
+    reply(std::unexpected(admitted.error()));
+    return;
+  }
+  std::shared_ptr<Window> window = app_.find_window(call.window_label);
+  if (!window) {
+    reply(fail(gone_window_text(call.command)));
+    return;
+  }
+  if (auto arguments = CommandArguments::parse(call.command, call.arguments_json); !arguments) {
+    reply(std::unexpected(arguments.error()));
+    return;
+  }
+  if (shell_commands_) {
+    if (std::optional<CommandReply> answer = shell_commands_(call, *window)) {
+      reply(std::move(*answer));
+      return;
+    }
+  }
+  run_program_command(call, window, reply);
+}
+
+void CommandChannel::run_program_command(const PageCall& call,
+                                         const std::shared_ptr<Window>& window,
+                                         ReplySink& reply) {
+  CommandCall command{.command = call.command, .arguments_json = call.arguments_json,
+                      .window = window};
+  if (!program_) {
+    reply(fail(unknown_command_text(call.command)));
+    return;
+  }
+  // Command bodies make launcher and bus calls that can take seconds: never on the UI thread.
+  spawn_([this, command = std::move(command), reply = std::move(reply)]() mutable {
+    CommandReply answer = fail(failed_command_text(command.command));
+    try {
+      std::optional<CommandReply> handled = program_(app_, command);
+      answer = handled ? std::move(*handled) : fail(unknown_command_text(command.command));
+    } catch (...) {
+      // The page still gets its answer: the generic failure set above.
+    }
+    deliver(std::move(reply), std::move(answer));
+  });
+}
+
+void CommandChannel::deliver(ReplySink reply, CommandReply answer) {
+  if (ui_.is_current()) {
+    reply(std::move(answer));
+    return;
+  }
+  auto job = [reply = std::move(reply), answer = std::move(answer)]() mutable {
+    reply(std::move(answer));
+  };
+  // Refused only when the loop is gone, and the page with it: nobody is left to answer.
+  (void)ui_.post(std::move(job));
+}
+
+}  // namespace pravela::shell

@@ -1,0 +1,85 @@
+// pravela-capability-compiler --panel-host H --backoffice-host B --command C... --output FILE
+//                             CAPABILITY-SOURCE...
+// Fails the build, with the reason, for any source that does not resolve.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/compiler/capabilities.hpp"
+
+namespace compiler = pravela::config::compiler;
+
+namespace {
+
+struct Options {
+  compiler::Hosts hosts;
+  std::vector<std::string> commands;
+  std::string output;
+  std::vector<std::string> sources;
+};
+
+bool read_options(int argc, char** argv, Options& options) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    bool has_value = i + 1 < args.size();
+    if (arg == "--panel-host" && has_value) {
+      options.hosts.panel = args[++i];
+    } else if (arg == "--backoffice-host" && has_value) {
+      options.hosts.backoffice = args[++i];
+    } else if (arg == "--command" && has_value) {
+      options.commands.push_back(args[++i]);
+    } else if (arg == "--output" && has_value) {
+      options.output = args[++i];
+    } else if (arg.starts_with("--")) {
+      return false;
+    } else {
+      options.sources.push_back(arg);
+    }
+  }
+  return !options.hosts.panel.empty() && !options.hosts.backoffice.empty() &&
+         !options.output.empty() && !options.sources.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!read_options(argc, argv, options)) {
+    std::cerr << "usage: pravela-capability-compiler --panel-host H --backoffice-host B "
+                 "[--command C]... --output FILE SOURCE...\n";
+    return 2;
+  }
+  std::vector<compiler::Capability> capabilities;
+  for (const std::string& path : options.sources) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) {
+      std::cerr << "cannot read " << path << "\n";
+      return 1;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    auto capability = compiler::parse_capability(path, text.str(), options.hosts);
+    if (!capability) {
+      std::cerr << capability.error().text << "\n";
+      return 1;
+    }
+    capabilities.push_back(std::move(*capability));
+  }
+  auto table = compiler::resolve(std::move(capabilities), options.commands);
+  if (!table) {
+    std::cerr << table.error().text << "\n";
+    return 1;
+  }
+  std::string source =
+      compiler::render_source(*table, "Panel host " + options.hosts.panel + ".");
+  std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
+  out << source;
+  if (!out.flush()) {
+    std::cerr << "cannot write " << options.output << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,7 +1,9 @@
 // Domain to ASCII: UTS #46 through ICU with the flags the URL Standard sets.
 #include <unicode/uidna.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <memory>
 
 #include "internal.hpp"
@@ -33,23 +35,70 @@ const UIDNA* converter() {
   return instance.get();
 }
 
-// The Standard lets an ASCII domain without a punycode label skip UTS #46: the result is the
-// domain lowercased. Most hosts take this road.
+// An ASCII domain is only lowercased: the Standard stopped running UTS #46 on ASCII input,
+// so punycode labels that do not decode ("xn--a") pass through as written. Most hosts take
+// this road.
 bool needs_uts46(std::string_view domain) {
-  bool label_start = true;
-  for (std::size_t i = 0; i < domain.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(domain[i]);
-    if (c >= 0x80) return true;
-    if (label_start && i + 3 < domain.size() && (c | 0x20) == 'x' &&
-        (domain[i + 1] | 0x20) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-') {
-      return true;
-    }
-    label_start = c == '.';
+  for (char c : domain) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
   }
   return false;
 }
 
-std::optional<std::string> uts46_to_ascii(std::string_view domain) {
+// UTS #46 mappings newer than ICU 72's Unicode 15.0 data (for instance U+1E9E now maps to
+// U+00DF, U+180E is now ignored, the Georgian capitals U+10A0.. now map to their small forms).
+struct Update {
+  char32_t code_point;
+  const char* replacement;  // UTF-8; empty for an ignored code point
+};
+constexpr Update kUpdates[] = {
+#include "idna_updates.inc"
+};
+
+// Decodes the UTF-8 sequence at text[i]; 0 length for a byte that starts no valid sequence.
+std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || i + length > text.size()) return {0, 0};
+  char32_t value = lead & (0x3F >> (length - 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return {0, 0};
+    value = (value << 6) | (byte(i + k) & 0x3F);
+  }
+  return {value, length};
+}
+
+// The domain with the newer mappings applied; ICU's own mapping leaves their results alone.
+std::string apply_updates(std::string_view domain) {
+  std::string out;
+  out.reserve(domain.size());
+  for (std::size_t i = 0; i < domain.size();) {
+    if (static_cast<unsigned char>(domain[i]) < 0x80) {
+      out.push_back(domain[i++]);
+      continue;
+    }
+    const auto [code_point, length] = decode_utf8(domain, i);
+    if (length == 0) {
+      out.push_back(domain[i++]);
+      continue;
+    }
+    const auto* update = std::lower_bound(
+        std::begin(kUpdates), std::end(kUpdates), code_point,
+        [](const Update& entry, char32_t value) { return entry.code_point < value; });
+    if (update != std::end(kUpdates) && update->code_point == code_point) {
+      out += update->replacement;
+    } else {
+      out.append(domain.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::optional<std::string> uts46_to_ascii(std::string_view original) {
+  const std::string updated = apply_updates(original);
+  const std::string_view domain = updated;
   const UIDNA* idna = converter();
   if (idna == nullptr || domain.size() > INT_MAX / 4) return std::nullopt;
   std::string out(domain.size() * 2 + 64, '\0');

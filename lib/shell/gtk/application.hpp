@@ -1,0 +1,34 @@
+// The shell's GtkApplication: the identifier's claim on the session bus, and the display.
+//
+// Two things GtkApplication does not offer are added by a small subclass: extra D-Bus objects
+// exported before the name is requested (so a second launch never finds the name without the
+// object that receives its command line), and a display that may be missing (GtkApplication's
+// own start-up ends the process with "cannot open display").
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gtk/gtk.h>
+
+namespace pravela::shell::gtk {
+
+struct ApplicationHooks {
+  // Called while the application registers, before it asks for its name; false fails the
+  // registration with the error set.
+  std::function<bool(GDBusConnection* connection, GError** error)> export_objects;
+  std::function<void(GDBusConnection* connection)> unexport_objects;
+};
+
+// A new application object (not registered yet). The hooks must outlive it.
+GtkApplication* new_shell_application(const std::string& identifier, GApplicationFlags flags,
+                                      ApplicationHooks* hooks);
+
+// After a registration that made this process the primary (or a non-unique) instance: whether
+// GTK could open the display during start-up.
+bool display_opened(GtkApplication* application);
+
+// The object path GApplication derives from an identifier.
+std::string object_path_for(const std::string& identifier);
+
+}  // namespace pravela::shell::gtk

@@ -28,7 +28,8 @@ function(pravela_embed target)
     COMMAND ${CMAKE_COMMAND} -DOUT_DIR=${out_dir} -DTARGET=${target} -DNS=${ARG_NAMESPACE}
             "-DNAMES=${names_arg}" "-DPATHS=${paths_arg}" -P "${PRAVELA_EMBED_SCRIPT}"
     DEPENDS ${deps} "${PRAVELA_EMBED_SCRIPT}"
-    COMMENT "Embedding resources into ${target}")
+    COMMENT "Embedding resources into ${target}"
+    VERBATIM)
   add_library(${target} STATIC "${out_dir}/${target}.cpp" "${out_dir}/${target}.hpp")
   target_include_directories(${target} PUBLIC "${out_dir}")
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -165,11 +165,12 @@ Parser::Step Parser::scheme() {
   }
   const SchemeType type = detail::scheme_type(buffer_);
   if (override_) {
-    if (special() != detail::is_special(type)) return Step::Return;
-    if ((url_.has_credentials() || url_.port_) && type == SchemeType::File) return Step::Return;
+    // The Standard returns here leaving the URL as it was; to the setter that is a refusal.
+    if (special() != detail::is_special(type)) return Step::Fail;
+    if ((url_.has_credentials() || url_.port_) && type == SchemeType::File) return Step::Fail;
     if (url_.scheme_type_ == SchemeType::File && url_.host_ &&
         url_.host_->kind == HostKind::Empty) {
-      return Step::Return;
+      return Step::Fail;
     }
   }
   url_.scheme_ = std::move(buffer_);

@@ -12,34 +12,41 @@ constexpr std::string_view kPatternSyntax = "+*?:{}()\\";
 
 bool is_name_start(char c) { return detail::is_ascii_alpha(c) || c == '_' || c == '$'; }
 
-// Finds the first of delimiters in text that is not escaped by a backslash; npos if none.
-std::size_t find_unescaped(std::string_view text, std::string_view delimiters,
-                           std::size_t from = 0) {
-  for (std::size_t i = from; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      ++i;
-      continue;
-    }
-    if (delimiters.find(text[i]) != std::string_view::npos) return i;
-  }
-  return std::string_view::npos;
-}
+// A delimiter between components. The Standard's constructor string parser counts an escaped
+// delimiter ("\:") as one too (escaping only takes away a character's pattern meaning), so a
+// delimiter is one or two characters long. A ":" that starts a group name is not a delimiter.
+struct Delimiter {
+  std::size_t position = std::string_view::npos;
+  std::size_t length = 0;
+  bool found() const { return position != std::string_view::npos; }
+  std::size_t end() const { return position + length; }
+};
 
-std::size_t rfind_unescaped(std::string_view text, char delimiter) {
-  std::size_t found = std::string_view::npos;
+Delimiter find_delimiter(std::string_view text, std::string_view delimiters, bool last = false) {
+  Delimiter result;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    Delimiter here;
     if (text[i] == '\\') {
+      if (i + 1 < text.size() && delimiters.find(text[i + 1]) != std::string_view::npos) {
+        here = {i, 2};
+      }
       ++i;
+    } else if (text[i] == ':' && i + 1 < text.size() && is_name_start(text[i + 1])) {
       continue;
+    } else if (delimiters.find(text[i]) != std::string_view::npos) {
+      here = {i, 1};
     }
-    if (text[i] == delimiter) found = i;
+    if (!here.found()) continue;
+    result = here;
+    if (!last) break;
   }
-  return found;
+  return result;
 }
 
 // A "?" right after an unescaped "*" is a modifier of that wildcard, not the start of a search.
-bool follows_wildcard(std::string_view text, std::size_t index) {
-  return index > 0 && text[index - 1] == '*' && (index < 2 || text[index - 2] != '\\');
+bool is_wildcard_modifier(std::string_view text, std::size_t index) {
+  return text[index] == '?' && index > 0 && text[index - 1] == '*' &&
+         (index < 2 || text[index - 2] != '\\');
 }
 
 enum class Kind { Protocol, Username, Password, Hostname, Port, Pathname, Search, Hash };
@@ -147,21 +154,17 @@ bool PatternParser::compile(Kind kind, std::string_view text, bool special,
 std::optional<UrlPattern> PatternParser::parse(std::string_view source) {
   UrlPattern pattern;
   pattern.source_ = source;
-  const std::size_t colon = find_unescaped(source, ":/?#");
-  if (colon == std::string_view::npos || source[colon] != ':' ||
-      source.substr(colon + 1, 2) != "//") {
+  const Delimiter colon = find_delimiter(source, ":/?#");
+  if (!colon.found() || source[colon.end() - 1] != ':' || source.substr(colon.end(), 2) != "//") {
     return std::nullopt;
   }
-  const std::string_view protocol = source.substr(0, colon);
-  std::string_view rest = source.substr(colon + 3);
+  const std::string_view protocol = source.substr(0, colon.position);
+  std::string_view rest = source.substr(colon.end() + 2);
 
-  const std::size_t authority_end = find_unescaped(rest, "/?#");
-  if (authority_end != std::string_view::npos && rest[authority_end] == '?' &&
-      follows_wildcard(rest, authority_end)) {
-    return std::nullopt;
-  }
-  std::string_view authority = rest.substr(0, authority_end);
-  rest = authority_end == std::string_view::npos ? std::string_view{} : rest.substr(authority_end);
+  const Delimiter authority_end = find_delimiter(rest, "/?#");
+  if (authority_end.found() && is_wildcard_modifier(rest, authority_end.position)) return std::nullopt;
+  std::string_view authority = rest.substr(0, authority_end.position);
+  rest = authority_end.found() ? rest.substr(authority_end.position) : std::string_view{};
   if (authority.find('[') != std::string_view::npos) return std::nullopt;  // IPv6 not supported
 
   if (!compile(Kind::Protocol, protocol, false, pattern.protocol_)) return std::nullopt;
@@ -169,18 +172,18 @@ std::optional<UrlPattern> PatternParser::parse(std::string_view source) {
                        detail::is_special(detail::scheme_type(pattern.protocol_.parts[0].literal));
 
   std::string_view username = "*", password = "*";
-  const std::size_t at_sign = rfind_unescaped(authority, '@');
-  if (at_sign != std::string_view::npos) {
-    const std::string_view userinfo = authority.substr(0, at_sign);
-    const std::size_t split = find_unescaped(userinfo, ":");
-    username = userinfo.substr(0, split);
-    password = split == std::string_view::npos ? "*" : userinfo.substr(split + 1);
-    authority = authority.substr(at_sign + 1);
+  const Delimiter at_sign = find_delimiter(authority, "@", true);
+  if (at_sign.found()) {
+    const std::string_view userinfo = authority.substr(0, at_sign.position);
+    const Delimiter split = find_delimiter(userinfo, ":");
+    username = userinfo.substr(0, split.position);
+    password = split.found() ? userinfo.substr(split.end()) : "*";
+    authority = authority.substr(at_sign.end());
   }
-  const std::size_t port_colon = find_unescaped(authority, ":");
-  const std::string_view hostname = authority.substr(0, port_colon);
+  const Delimiter port_colon = find_delimiter(authority, ":");
+  const std::string_view hostname = authority.substr(0, port_colon.position);
   const std::string_view port =
-      port_colon == std::string_view::npos ? std::string_view{} : authority.substr(port_colon + 1);
+      port_colon.found() ? authority.substr(port_colon.end()) : std::string_view{};
   if (!compile(Kind::Username, username, special, pattern.username_) ||
       !compile(Kind::Password, password, special, pattern.password_) ||
       !compile(Kind::Hostname, hostname, special, pattern.hostname_) ||
@@ -194,21 +197,24 @@ std::optional<UrlPattern> PatternParser::parse(std::string_view source) {
   if (default_port && port == std::to_string(*default_port)) set(pattern.port_, "");
 
   // The path runs to the first "?" that starts a search (not one that modifies a wildcard).
-  std::size_t path_end = find_unescaped(rest, "?#");
-  if (path_end != std::string_view::npos && rest[path_end] == '?' &&
-      follows_wildcard(rest, path_end)) {
-    return std::nullopt;
+  const Delimiter path_end = find_delimiter(rest, "?#");
+  if (path_end.found() && is_wildcard_modifier(rest, path_end.position)) return std::nullopt;
+  const std::string_view pathname = rest.substr(0, path_end.position);
+  std::string_view search, hash;
+  bool has_search = false, has_hash = false;
+  if (path_end.found()) {
+    has_search = rest[path_end.end() - 1] == '?';
+    rest = rest.substr(path_end.end());
+    if (has_search) {
+      const Delimiter hash_start = find_delimiter(rest, "#");
+      search = rest.substr(0, hash_start.position);
+      has_hash = hash_start.found();
+      if (has_hash) hash = rest.substr(hash_start.end());
+    } else {
+      has_hash = true;
+      hash = rest;
+    }
   }
-  const std::string_view pathname = rest.substr(0, path_end);
-  rest = path_end == std::string_view::npos ? std::string_view{} : rest.substr(path_end);
-  const std::size_t hash_start = find_unescaped(rest, "#");
-  const bool has_search = !rest.empty() && rest.front() == '?';
-  const std::string_view search =
-      has_search ? rest.substr(1, hash_start == std::string_view::npos ? std::string_view::npos
-                                                                       : hash_start - 1)
-                 : std::string_view{};
-  const bool has_hash = hash_start != std::string_view::npos;
-  const std::string_view hash = has_hash ? rest.substr(hash_start + 1) : std::string_view{};
 
   // Components left out: before a later one that is given they are empty (the path "/" for a
   // special scheme), after the last one given they are wildcards.

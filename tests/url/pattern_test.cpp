@@ -1,0 +1,154 @@
+// URL patterns: the permission table's "scheme://host/*" form, and the cases of the URL
+// Pattern test data that stay inside the supported syntax (literals and "*").
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "pravela/url/pattern.hpp"
+#include "wpt_data.hpp"
+
+namespace pravela::url {
+namespace {
+
+using nlohmann::json;
+
+TEST(UrlPattern, SitePatternMatchesEveryHttpsAddressOnTheHostOnly) {
+  const auto site = UrlPattern::parse("https://pravela.com.br/*");
+  ASSERT_TRUE(site.has_value());
+  EXPECT_EQ(site->source(), "https://pravela.com.br/*");
+  for (const char* url : {"https://pravela.com.br/", "https://pravela.com.br/panel/a?b=1#c",
+                          "https://PRAVELA.com.br:443/panel", "https://u:p@pravela.com.br/x",
+                          "https://pravela.com.br"}) {
+    EXPECT_TRUE(site->test(std::string_view(url))) << url;
+  }
+  for (const char* url : {"http://pravela.com.br/", "https://pravela.com.br:8443/",
+                          "https://backoffice.pravela.com.br/", "https://pravela.com.br.evil.test/",
+                          "https://evilpravela.com.br/", "wss://pravela.com.br/", "not a url"}) {
+    EXPECT_FALSE(site->test(std::string_view(url))) << url;
+  }
+}
+
+TEST(UrlPattern, ComponentsGetTheStandardsDefaults) {
+  const auto site = UrlPattern::parse("https://Pravela.COM.br/*");
+  ASSERT_TRUE(site.has_value());
+  EXPECT_EQ(site->protocol(), "https");
+  EXPECT_EQ(site->username(), "*");
+  EXPECT_EQ(site->password(), "*");
+  EXPECT_EQ(site->hostname(), "pravela.com.br");
+  EXPECT_EQ(site->port(), "");
+  EXPECT_EQ(site->pathname(), "/*");
+  EXPECT_EQ(site->search(), "*");
+  EXPECT_EQ(site->hash(), "*");
+}
+
+TEST(UrlPattern, WildcardsInsideComponents) {
+  const auto pattern = UrlPattern::parse("https://*.pravela.test:*/panel/*/edit?id=*");
+  ASSERT_TRUE(pattern.has_value());
+  EXPECT_TRUE(pattern->test(std::string_view("https://a.b.pravela.test:8443/panel/x/y/edit?id=7")));
+  EXPECT_TRUE(pattern->test(std::string_view("https://a.pravela.test/panel//edit?id=")));
+  EXPECT_FALSE(pattern->test(std::string_view("https://pravela.test/panel/x/edit?id=7")));
+  EXPECT_FALSE(pattern->test(std::string_view("https://a.pravela.test/panel/x/edit/more?id=7")));
+  EXPECT_FALSE(pattern->test(std::string_view("https://a.pravela.test/panel/x/edit?x=1&id=7")));
+}
+
+TEST(UrlPattern, RefusesSyntaxOutsideTheSubset) {
+  for (const char* source : {"https://pravela.com.br/:page", "https://pravela.com.br/(a|b)",
+                             "https://{www.}?pravela.com.br/*", "https://pravela.com.br/*?",
+                             "https://pravela.com.br/a+", "/panel/*", "pravela.com.br/*",
+                             "https://[\\:\\:1]/", "https://pravela.com.br/*\\"}) {
+    EXPECT_FALSE(UrlPattern::parse(source).has_value()) << source;
+  }
+}
+
+// ---- urlpatterntestdata.json --------------------------------------------------------------
+
+std::string component(const UrlPattern& pattern, const std::string& name) {
+  if (name == "protocol") return pattern.protocol();
+  if (name == "username") return pattern.username();
+  if (name == "password") return pattern.password();
+  if (name == "hostname") return pattern.hostname();
+  if (name == "port") return pattern.port();
+  if (name == "pathname") return pattern.pathname();
+  if (name == "search") return pattern.search();
+  return pattern.hash();
+}
+
+// A case is inside the subset when the pattern is one constructor string (no base URL, no
+// options) and the match input is a URL string; everything else needs the full syntax.
+bool in_scope(const json& entry) {
+  const json& pattern = entry["pattern"];
+  if (pattern.size() != 1 || !pattern[0].is_string()) return false;
+  if (!entry.contains("inputs")) return true;
+  const json& inputs = entry["inputs"];
+  if (inputs.empty() || inputs.size() > 2) return false;
+  for (const json& input : inputs) {
+    if (!input.is_string()) return false;
+  }
+  return !(entry.contains("expected_match") && entry["expected_match"].is_string());
+}
+
+// Empty when the case passes, else what went wrong.
+std::string check_pattern_case(const json& entry, const UrlPattern& pattern) {
+  std::string problem;
+  const json& expected = entry["expected_obj"];
+  const json empty_components = entry.value("exactly_empty_components", json::array());
+  for (const char* name :
+       {"protocol", "username", "password", "hostname", "port", "pathname", "search", "hash"}) {
+    std::string want = "*";
+    if (expected.contains(name)) {
+      want = expected[name].get<std::string>();
+    } else if (std::find(empty_components.begin(), empty_components.end(), name) !=
+               empty_components.end()) {
+      want = "";
+    }
+    const std::string got = component(pattern, name);
+    if (got != want) problem += std::string(name) + " is \"" + got + "\", expected \"" + want + "\"; ";
+  }
+  if (!entry.contains("inputs")) return problem;
+  const json& inputs = entry["inputs"];
+  std::optional<Url> base;
+  if (inputs.size() == 2) base = parse(inputs[1].get<std::string>());
+  const auto url = parse(inputs[0].get<std::string>(), base ? &*base : nullptr);
+  const bool matched = url && pattern.test(*url);
+  const bool should_match = !entry["expected_match"].is_null();
+  if (matched != should_match) problem += should_match ? "no match; " : "unexpected match; ";
+  return problem;
+}
+
+TEST(UrlPatternConformance, UrlPatternTestData) {
+  const auto data = testing::load_wpt_file("urlpatterntestdata.json");
+  if (!data) GTEST_SKIP() << "no conformance data in " << PRAVELA_CONFORMANCE_DIR;
+  int run = 0, passed = 0, outside = 0;
+  std::ostringstream failures;
+  for (const json& entry : *data) {
+    if (!entry.contains("pattern") || !in_scope(entry)) {
+      ++outside;
+      continue;
+    }
+    const std::string source = entry["pattern"][0].get<std::string>();
+    const auto pattern = UrlPattern::parse(source);
+    const bool must_fail = entry.contains("expected_obj") && entry["expected_obj"] == "error";
+    if (!pattern && !must_fail) {
+      ++outside;  // valid syntax that this subset does not take (groups, modifiers, IPv6...)
+      continue;
+    }
+    ++run;
+    std::string problem;
+    if (must_fail) {
+      if (pattern) problem = "accepted a pattern the Standard refuses";
+    } else {
+      problem = check_pattern_case(entry, *pattern);
+    }
+    if (problem.empty()) {
+      ++passed;
+    } else {
+      failures << "\n  " << source << " -> " << problem;
+    }
+  }
+  testing::report("urlpatterntestdata.json", passed, run);
+  std::printf("urlpatterntestdata.json: %d cases outside the supported subset\n", outside);
+  EXPECT_EQ(passed, run) << failures.str();
+}
+
+}  // namespace
+}  // namespace pravela::url

@@ -10,9 +10,13 @@
 #include "navigation/window_switching.hpp"
 #include "pravela/config/config.hpp"
 #include "pravela/config/permission_table.hpp"
+#include "pravela_resources.hpp"
 
 namespace pravela::core {
 namespace {
+
+// The application icon at the size a taskbar shows: the badge dot is drawn for this size.
+inline constexpr std::string_view kApplicationIconResource = "icons/app-32.png";
 
 shell::WindowPlacementComponent placement_component() {
   shell::WindowPlacementComponent placement;
@@ -59,6 +63,7 @@ shell::ShellConfig shell_config() {
   for (std::string_view scheme : config::kDeepLinkSchemes) {
     shell_config.deep_link_schemes.emplace_back(scheme);
   }
+  if (auto icon = resources::find(kApplicationIconResource)) shell_config.window_icon_png = *icon;
   return shell_config;
 }
 

@@ -1,0 +1,83 @@
+"""Base class of the scenario tests: each test gets a fresh user (HOME, XDG folders, default
+handlers), starts the program itself, and leaves nothing running behind it."""
+
+import os
+import unittest
+
+WORLD = None  # set by run.py once the world is up
+
+
+class Scenario(unittest.TestCase):
+    # Seconds the program may take to show its window on a slow machine.
+    START_TIMEOUT = 45
+
+    def setUp(self):
+        if WORLD is None:
+            raise RuntimeError("scenarios run inside the test world: tests/e2e/run.py")
+        self.world = WORLD
+        self.sites = WORLD.sites
+        self.desktop = WORLD.desktop
+        self.screen = WORLD.screen
+        self.home = WORLD.new_home(self.id().rsplit(".", 2)[-1])
+        self.desktop.reset()
+        self.since = self.sites.mark()
+        self.programs = []
+
+    def start_program(self, *args, home=None, name=None):
+        """Starts the sample build as the test's user (or `home`); returns the Program."""
+        program = self.world.program(home or self.home, args,
+                                     name or f"{self.id().rsplit('.', 1)[-1]}-{len(self.programs)}")
+        self.programs.append(program)
+        return program.start()
+
+    def start_and_show(self, *args):
+        """Starts the program and waits for its main window on screen and the panel loaded."""
+        program = self.start_program(*args)
+        try:
+            window = program.main_window(timeout=self.START_TIMEOUT)
+        except TimeoutError:
+            status = program.group.wait(0)
+            raise AssertionError(
+                f"no main window (program {'exited with ' + str(status) if status is not None else 'still running'})"
+                f"\n--- program output ---\n{program.output()}") from None
+        return program, window
+
+    def panel_doc(self, timeout=30, path="/panel"):
+        """The panel's live top-level document (loaded in the main window)."""
+        return self.sites.wait_doc(timeout=timeout, host=self.world.panel_host, path=path,
+                                   frame="top")
+
+    def tearDown(self):
+        failed = not getattr(getattr(self, "_outcome", None), "success", True)
+        if failed and self.screen is not None:
+            name = self.id().rsplit(".", 1)[-1]
+            try:
+                path = self.world.screenshot(f"failed-{name}")
+                print(f"\n  screenshot: {path}")
+            except Exception as error:  # keep the original failure visible
+                print(f"\n  no screenshot: {error}")
+        leftovers = []
+        for program in self.programs:
+            if program.group is None:
+                continue
+            if failed:
+                print(f"  {program.name} output: {program.group.log_path}")
+            program.stop()
+            leftovers += [(program.name, pid) for pid in program.leftovers(timeout=2)]
+        self.assertEqual(leftovers, [], "processes left behind by the program")
+
+    # -- checks shared by many scenarios ---------------------------------------------------
+    def assert_size(self, window, width, height):
+        """Inner size in logical pixels (the world runs at scale 1)."""
+        self.assertEqual(window.size(), (width, height), f"inner size of {window}")
+
+    def wait_for(self, predicate, timeout=10, what="condition"):
+        from harness.procs import wait_until
+        try:
+            return wait_until(predicate, timeout, what=what)
+        except TimeoutError as error:
+            raise AssertionError(str(error)) from None
+
+
+def artifacts_dir():
+    return WORLD.run_dir if WORLD else os.getcwd()

@@ -1,0 +1,510 @@
+"""The sample sites: https on :443 and plain http on :80 for every test host, plus a control
+port on 127.0.0.1 through which the tests read what pages reported and send them commands.
+
+    python3 -m harness.sites_server --fixtures DIR --panel-host HOST --cert C --key K [--control PORT]
+
+Pages (tests/fixtures/<site>/) are served by path; a path with no file of its own is served by
+the nearest `_default.html` above it, so any panel address (a deep link, say) lands on a real
+page. A file `<name>.headers` beside a page adds its lines as response headers. `__PANEL_HOST__`
+and the other placeholders of hosts.py are replaced in pages, scripts and style sheets.
+
+Every host also answers under /_e2e/:
+    report.js            the reporter every fixture page loads first (tests/fixtures/common/)
+    static/<file>        the other files of tests/fixtures/common/
+    ws?doc=ID            the page's WebSocket: reports in, commands out
+    report               POST: reports from pages without a WebSocket (beacons on leaving)
+    redirect?to=URL[&status=302]
+    slow?seconds=S[&to=URL]      answers after S seconds (a page, or a redirect to URL)
+    status?code=N        an empty page with that status
+    echo                 the request as JSON
+    download/file?name=N&size=B[&type=T][&disposition=attachment|inline|none]
+    download/cut?name=N&size=B&sent=S   announces B bytes, sends S, then breaks the connection
+    download/slow?name=N&size=B&seconds=S   sends B bytes spread over S seconds
+Download bodies are `body_bytes(size)` (sites.py computes the same bytes).
+
+Control port (JSON):
+    GET  /health
+    GET  /mark                   the sequence number of the last event or request
+    GET  /events?since=SEQ       reports of pages: load, visibilitychange, results, ...
+    GET  /requests?since=SEQ     every request to the sites (method, scheme, host, path, ...)
+    GET  /docs                   documents that opened their WebSocket, live or gone
+    POST /command {doc, action, args, timeout}   runs an action in a live document
+"""
+
+import argparse
+import http.server
+import json
+import os
+import socket
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+import uuid
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+from harness import hosts as test_hosts  # noqa: E402
+from harness import websocket  # noqa: E402
+
+TEXT_TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
+    ".json": "application/json",
+    ".txt": "text/plain; charset=utf-8",
+    ".svg": "image/svg+xml",
+}
+BINARY_TYPES = {".png": "image/png", ".ico": "image/x-icon", ".pdf": "application/pdf"}
+
+
+def body_bytes(size):
+    return bytes((i * 31 + 7) % 251 for i in range(size))
+
+
+class State:
+    """Everything the sites saw, guarded by one lock."""
+
+    def __init__(self):
+        self.cond = threading.Condition()
+        self.seq = 0
+        self.events = []
+        self.requests = []
+        self.docs = {}
+        self.connections = {}
+        self.results = {}
+
+    def _next(self):
+        self.seq += 1
+        return self.seq
+
+    def add_event(self, event):
+        with self.cond:
+            event["seq"] = self._next()
+            event["time"] = time.time()
+            self.events.append(event)
+            self.cond.notify_all()
+
+    def add_request(self, request):
+        with self.cond:
+            request["seq"] = self._next()
+            request["time"] = time.time()
+            self.requests.append(request)
+
+    def open_doc(self, doc, info, connection):
+        with self.cond:
+            record = self.docs.setdefault(doc, {"doc": doc})
+            record.update(info)
+            record.update(live=True, opened=time.time(), closed=None)
+            self.connections[doc] = connection
+            self.cond.notify_all()
+
+    def close_doc(self, doc, connection):
+        with self.cond:
+            if self.connections.get(doc) is connection:
+                del self.connections[doc]
+                if doc in self.docs:
+                    self.docs[doc].update(live=False, closed=time.time())
+            self.cond.notify_all()
+
+    def add_result(self, command_id, result):
+        with self.cond:
+            self.results[command_id] = result
+            self.cond.notify_all()
+
+    def command(self, doc, action, args, timeout):
+        with self.cond:
+            connection = self.connections.get(doc)
+        if connection is None:
+            return {"ok": False, "error": f"no live document {doc}", "harness": True}
+        command_id = uuid.uuid4().hex
+        message = {"type": "command", "id": command_id, "action": action, "args": args}
+        if not connection.send_text(json.dumps(message)):
+            return {"ok": False, "error": f"document {doc} is gone", "harness": True}
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while command_id not in self.results:
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    return {"ok": False, "error": f"no answer from {doc} in {timeout} s",
+                            "harness": True}
+                if doc not in self.connections:
+                    return {"ok": False, "error": f"document {doc} went away", "harness": True}
+                self.cond.wait(min(remaining, 0.2))
+            return self.results.pop(command_id)
+
+    def since(self, items, seq):
+        with self.cond:
+            return [item for item in items if item["seq"] > seq]
+
+
+class SitesHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "PravelaSample/1"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    # -- request plumbing ------------------------------------------------------------------
+    def do_GET(self):
+        self._handle("GET")
+
+    def do_HEAD(self):
+        self._handle("HEAD")
+
+    def do_POST(self):
+        self._handle("POST")
+
+    def _handle(self, method):
+        config = self.server.config
+        self.scheme = self.server.scheme
+        self.host = (self.headers.get("Host") or "").rsplit(":", 1)[0].lower().strip("[]")
+        url = urllib.parse.urlsplit(self.path)
+        self.url_path = urllib.parse.unquote(url.path)
+        self.query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
+        self.body = b""
+        length = int(self.headers.get("Content-Length") or 0)
+        if length:
+            self.body = self.rfile.read(length)
+        record = {"method": method, "scheme": self.scheme, "host": self.host,
+                  "path": self.url_path, "query": url.query, "target": self.path,
+                  "harness": self.url_path.startswith("/_e2e/")}
+        for name in ("Referer", "Origin", "Sec-Fetch-Dest", "Sec-Fetch-Mode", "Sec-Fetch-Site",
+                     "Sec-Fetch-User", "User-Agent", "Range", "Accept"):
+            if name in self.headers:
+                record[name.lower()] = self.headers[name]
+        if self.body and not record["harness"]:
+            record["body"] = self.body.decode("utf-8", errors="replace")[:4096]
+        config.state.add_request(record)
+
+        site = config.sites.get(self.host)
+        if site is None:
+            return self._text(421, f"no sample site for host {self.host!r}\n")
+        if self.url_path.startswith("/_e2e/"):
+            return self._harness(method, self.url_path[len("/_e2e/"):])
+        if method == "POST":
+            # Forms post back to their page: show it, with what was posted in the request log.
+            return self._static(site, "GET")
+        return self._static(site, method)
+
+    # -- answers ---------------------------------------------------------------------------
+    def _send(self, status, headers, body, method="GET"):
+        self.send_response(status)
+        headers = dict(headers)
+        headers.setdefault("Cache-Control", "no-cache")
+        headers["Content-Length"] = str(len(body))
+        for name, value in headers.items():
+            self.send_header(name, value)
+        self.end_headers()
+        if method != "HEAD":
+            self.wfile.write(body)
+
+    def _text(self, status, text, content_type="text/plain; charset=utf-8"):
+        self._send(status, {"Content-Type": content_type}, text.encode("utf-8"))
+
+    def _json(self, status, value):
+        self._send(status, {"Content-Type": "application/json"}, json.dumps(value).encode())
+
+    def _redirect(self, location, status=302):
+        self._send(status, {"Location": location}, b"")
+
+    # -- fixture files ---------------------------------------------------------------------
+    def _static(self, site, method):
+        config = self.server.config
+        root = os.path.join(config.fixtures, site)
+        path = self._resolve(root, self.url_path)
+        if path is None:
+            return self._text(404, "not found\n")
+        self._file(path, method)
+
+    def _resolve(self, root, url_path):
+        parts = [p for p in url_path.split("/") if p not in ("", ".")]
+        if ".." in parts or any(p.startswith(("_", ".")) for p in parts):
+            return None
+        base = os.path.join(root, *parts)
+        if parts:
+            candidates = [base, base + ".html", os.path.join(base, "index.html")]
+        else:
+            candidates = [os.path.join(root, "index.html")]
+        for candidate in candidates:
+            if os.path.isfile(candidate) and not candidate.endswith(".headers"):
+                return candidate
+        # The nearest _default.html above the path serves every address below it.
+        for depth in range(len(parts), -1, -1):
+            fallback = os.path.join(root, *parts[:depth], "_default.html")
+            if os.path.isfile(fallback):
+                return fallback
+        return None
+
+    def _file(self, path, method):
+        config = self.server.config
+        ext = os.path.splitext(path)[1]
+        with open(path, "rb") as f:
+            body = f.read()
+        headers = {}
+        if ext in TEXT_TYPES:
+            headers["Content-Type"] = TEXT_TYPES[ext]
+            text = body.decode("utf-8")
+            for token, value in config.placeholders.items():
+                text = text.replace(token, value)
+            body = text.encode("utf-8")
+        else:
+            headers["Content-Type"] = BINARY_TYPES.get(ext, "application/octet-stream")
+        sidecar = path + ".headers"
+        if os.path.isfile(sidecar):
+            with open(sidecar, encoding="utf-8") as f:
+                for line in f:
+                    if ":" in line and not line.startswith("#"):
+                        name, value = line.split(":", 1)
+                        headers[name.strip()] = value.strip()
+        self._send(200, headers, body, method)
+
+    # -- /_e2e/ ----------------------------------------------------------------------------
+    def _harness(self, method, name):
+        config = self.server.config
+        if name == "report.js":
+            return self._file(os.path.join(config.fixtures, "common", "report.js"), method)
+        if name.startswith("static/"):
+            path = self._resolve(os.path.join(config.fixtures, "common"), name[len("static"):])
+            return self._file(path, method) if path else self._text(404, "not found\n")
+        if name == "ws":
+            return self._websocket()
+        if name == "report" and method == "POST":
+            return self._beacon()
+        if name == "redirect":
+            return self._redirect(self.query.get("to", "/"), int(self.query.get("status", 302)))
+        if name == "slow":
+            time.sleep(float(self.query.get("seconds", 2)))
+            if "to" in self.query:
+                return self._redirect(self.query["to"])
+            return self._text(200, "<!doctype html><title>slow</title><p>slow page</p>\n",
+                              "text/html; charset=utf-8")
+        if name == "status":
+            return self._send(int(self.query.get("code", 200)), {}, b"")
+        if name == "echo":
+            return self._json(200, {"method": method, "scheme": self.scheme, "host": self.host,
+                                    "path": self.url_path, "query": self.query,
+                                    "headers": dict(self.headers.items()),
+                                    "body": self.body.decode("utf-8", errors="replace")})
+        if name.startswith("download/"):
+            return self._download(name[len("download/"):], method)
+        return self._text(404, "unknown harness path\n")
+
+    def _beacon(self):
+        try:
+            message = json.loads(self.body or b"{}")
+        except ValueError:
+            return self._text(400, "bad report\n")
+        for report in message if isinstance(message, list) else [message]:
+            self._record_report(report, via="post")
+        self._send(204, {}, b"")
+
+    def _record_report(self, report, via):
+        if not isinstance(report, dict):
+            return
+        event = {k: report.get(k) for k in ("doc", "kind", "data", "href", "frame", "page_seq",
+                                            "page_time")}
+        event.update(host=self.host, scheme=self.scheme, via=via)
+        self.server.config.state.add_event(event)
+
+    def _websocket(self):
+        key = self.headers.get("Sec-WebSocket-Key")
+        doc = self.query.get("doc")
+        if not key or not doc or "websocket" not in (self.headers.get("Upgrade") or "").lower():
+            return self._text(400, "websocket expected\n")
+        self.send_response(101)
+        self.send_header("Upgrade", "websocket")
+        self.send_header("Connection", "Upgrade")
+        self.send_header("Sec-WebSocket-Accept", websocket.accept_key(key))
+        self.end_headers()
+        self.wfile.flush()
+        self.close_connection = True
+        state = self.server.config.state
+        connection = websocket.Connection(self.rfile, self.wfile)
+        opened = False
+        try:
+            while True:
+                text = connection.receive()
+                if text is None:
+                    break
+                try:
+                    message = json.loads(text)
+                except ValueError:
+                    continue
+                kind = message.get("type")
+                if kind == "hello" and not opened:
+                    info = {k: message.get(k) for k in ("href", "frame", "name")}
+                    info.update(host=self.host, scheme=self.scheme)
+                    state.open_doc(doc, info, connection)
+                    opened = True
+                elif kind == "report":
+                    self._record_report(dict(message, doc=doc), via="ws")
+                elif kind == "result":
+                    state.add_result(message.get("id"), {k: message.get(k)
+                                                         for k in ("ok", "value", "error")})
+        finally:
+            connection.closed = True
+            if opened:
+                state.close_doc(doc, connection)
+
+    def _download(self, kind, method):
+        name = self.query.get("name", "arquivo.bin")
+        size = int(self.query.get("size", 4096))
+        body = body_bytes(size)
+        headers = {"Content-Type": self.query.get("type", "application/octet-stream")}
+        disposition = self.query.get("disposition", "attachment")
+        if disposition != "none":
+            headers["Content-Disposition"] = f'{disposition}; filename="{name}"'
+        state = self.server.config.state
+        if kind == "file":
+            self._send(200, headers, body, method)
+            return state.add_event({"kind": "served", "data": {"name": name, "size": size,
+                                                               "sent": size, "complete": True},
+                                    "host": self.host, "scheme": self.scheme})
+        if kind not in ("cut", "slow"):
+            return self._text(404, "unknown download\n")
+        sent_limit = int(self.query.get("sent", size // 4)) if kind == "cut" else size
+        seconds = float(self.query.get("seconds", 3)) if kind == "slow" else 0
+        self.send_response(200)
+        for header, value in headers.items():
+            self.send_header(header, value)
+        self.send_header("Content-Length", str(size))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.close_connection = True
+        sent = 0
+        steps = 20 if kind == "slow" else 1
+        chunk = max(1, sent_limit // steps)
+        try:
+            while sent < sent_limit:
+                piece = body[sent:min(sent + chunk, sent_limit)]
+                self.wfile.write(piece)
+                self.wfile.flush()
+                sent += len(piece)
+                if seconds:
+                    time.sleep(seconds / steps)
+        except OSError:
+            pass
+        finally:
+            if kind == "cut":
+                try:
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+            state.add_event({"kind": "served", "data": {"name": name, "size": size,
+                                                        "sent": sent, "complete": sent == size},
+                             "host": self.host, "scheme": self.scheme})
+
+
+class ControlHandler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, fmt, *args):
+        pass
+
+    def _json(self, status, value):
+        body = json.dumps(value).encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        state = self.server.config.state
+        url = urllib.parse.urlsplit(self.path)
+        query = dict(urllib.parse.parse_qsl(url.query))
+        since = int(query.get("since", 0))
+        if url.path == "/health":
+            return self._json(200, {"ok": True})
+        if url.path == "/mark":
+            with state.cond:
+                return self._json(200, {"seq": state.seq})
+        if url.path == "/events":
+            return self._json(200, state.since(state.events, since))
+        if url.path == "/requests":
+            return self._json(200, state.since(state.requests, since))
+        if url.path == "/docs":
+            with state.cond:
+                return self._json(200, [dict(d) for d in state.docs.values()])
+        self._json(404, {"error": "unknown"})
+
+    def do_POST(self):
+        state = self.server.config.state
+        length = int(self.headers.get("Content-Length") or 0)
+        try:
+            request = json.loads(self.rfile.read(length) or b"{}")
+        except ValueError:
+            return self._json(400, {"error": "bad json"})
+        if self.path == "/command":
+            result = state.command(request.get("doc"), request.get("action"),
+                                   request.get("args") or {}, float(request.get("timeout", 10)))
+            return self._json(200, result)
+        self._json(404, {"error": "unknown"})
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 64
+
+    def __init__(self, address, handler, config, scheme, tls=None):
+        super().__init__(address, handler)
+        self.config = config
+        self.scheme = scheme
+        self.tls = tls
+
+    def get_request(self):
+        sock, address = super().get_request()
+        if self.tls is not None:
+            # The handshake happens in the request's thread (do_handshake_on_connect would
+            # block the accept loop on a client that never speaks).
+            sock = self.tls.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
+        return sock, address
+
+    def finish_request(self, request, client_address):
+        if self.tls is not None:
+            try:
+                request.settimeout(10)
+                request.do_handshake()
+                request.settimeout(None)
+            except (OSError, ssl.SSLError):
+                return
+        super().finish_request(request, client_address)
+
+
+class Config:
+    def __init__(self, fixtures, panel_host):
+        self.fixtures = fixtures
+        self.sites = test_hosts.site_map(panel_host)
+        self.placeholders = test_hosts.placeholders(panel_host)
+        self.state = State()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--fixtures", required=True)
+    parser.add_argument("--panel-host", required=True)
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--https-port", type=int, default=443)
+    parser.add_argument("--http-port", type=int, default=80)
+    parser.add_argument("--control", type=int, default=8099)
+    args = parser.parse_args()
+
+    config = Config(os.path.abspath(args.fixtures), args.panel_host)
+    tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    tls.load_cert_chain(args.cert, args.key)
+    tls.set_alpn_protocols(["http/1.1"])
+    servers = [
+        Server(("0.0.0.0", args.https_port), SitesHandler, config, "https", tls),
+        Server(("0.0.0.0", args.http_port), SitesHandler, config, "http"),
+        Server(("127.0.0.1", args.control), ControlHandler, config, "control"),
+    ]
+    for server in servers:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    print("ready", flush=True)
+    threading.Event().wait()
+
+
+if __name__ == "__main__":
+    main()

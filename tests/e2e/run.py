@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""Runs end-to-end scenarios inside the hermetic test world.
+
+    run.py --program PATH [--artifacts DIR] [--panel-host H] [--identifier I]
+           [--desktop-option OPT]... MODULE...
+    run.py --no-program ... MODULE...     (tests of the world itself)
+    run.py --no-gtk ...                   (a build without the GTK shell: reports skipped)
+
+MODULE is a unittest name below tests/e2e, e.g. scenarios.main_window. Needs root, or
+unprivileged user namespaces. Exit status: 0 all passed, 1 a failure, 77 skipped.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True
+
+from harness import namespace  # noqa: E402
+
+SKIPPED = 77
+WITH_DESKTOP = os.path.join(os.path.dirname(HERE), "tools", "with-desktop.sh")
+
+
+def parse():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program")
+    parser.add_argument("--no-program", action="store_true")
+    parser.add_argument("--no-gtk", action="store_true")
+    parser.add_argument("--artifacts", default=os.path.join(os.getcwd(), "e2e-run"))
+    parser.add_argument("--panel-host", default="pravela.test")
+    parser.add_argument("--identifier", default="test.pravela.desktop")
+    parser.add_argument("--desktop-option", action="append", default=[],
+                        help="passed to with-desktop.sh (--no-wm, --no-bus)")
+    parser.add_argument("modules", nargs="+")
+    return parser.parse_args()
+
+
+def main():
+    args = parse()
+    stage = os.environ.get(namespace.STAGE)
+    if stage is None:
+        if args.no_gtk:
+            print("SKIPPED: this build has no GTK shell, so there is no program to run end to "
+                  "end", flush=True)
+            return SKIPPED
+        if not args.no_program and not (args.program and os.access(args.program, os.X_OK)):
+            print(f"FAILED: the program is not built: {args.program}", flush=True)
+            return 1
+        if os.path.exists(args.artifacts):
+            shutil.rmtree(args.artifacts)
+        os.makedirs(args.artifacts)
+        os.environ["PRAVELA_E2E_ARTIFACTS"] = os.path.abspath(args.artifacts)
+    stage = namespace.enter(__file__, sys.argv[1:])
+    if stage == "runner":
+        # Our own X socket folder: the display started next is private, and the host's
+        # displays are out of sight.
+        namespace.mount_tmpfs("/tmp/.X11-unix")
+        os.environ[namespace.STAGE] = "inner"
+        os.environ["TMPDIR"] = os.environ["PRAVELA_E2E_ARTIFACTS"]
+        command = [WITH_DESKTOP, *args.desktop_option, "--", sys.executable,
+                   os.path.abspath(__file__), *sys.argv[1:]]
+        os.execv(command[0], command)
+    return run_inner(args)
+
+
+def run_inner(args):
+    from harness import scenario
+    from harness.world import World
+
+    world = World(os.environ["PRAVELA_E2E_ARTIFACTS"], args.panel_host, args.identifier,
+                  None if args.no_program else os.path.abspath(args.program))
+    status = 1
+    try:
+        world.start()
+        scenario.WORLD = world
+        suite = unittest.defaultTestLoader.loadTestsFromNames(args.modules)
+        result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite)
+        status = 0 if result.wasSuccessful() else 1
+    finally:
+        left = world.stop()
+        if left:
+            print("FAILED: processes left running after the world was stopped:")
+            for pid, command in left:
+                print(f"  {pid} {command}")
+            status = 1
+        print(f"artifacts: {world.run_dir}", flush=True)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,38 +1,8 @@
 // The percent-encode sets and the small classification helpers the parser leans on.
-#include <array>
-
 #include "internal.hpp"
 
 namespace pravela::url::detail {
 namespace {
-
-// Each byte below 0x80 carries one bit per set it belongs to; every byte from 0x7F up belongs
-// to all of them, which percent_encode_byte handles for bytes >= 0x80.
-constexpr std::array<std::uint8_t, 128> make_table() {
-  std::array<std::uint8_t, 128> table{};
-  auto add = [&table](std::string_view chars, std::uint8_t bits) {
-    for (char c : chars) table[static_cast<unsigned char>(c)] |= bits;
-  };
-  const std::uint8_t all = 0xFF;
-  for (int c = 0; c < 0x20; ++c) table[c] = all;
-  table[0x7F] = all;
-  // https://url.spec.whatwg.org/#fragment-percent-encode-set
-  add(" \"<>`", kFragment);
-  // https://url.spec.whatwg.org/#query-percent-encode-set and the sets that grow from it.
-  const std::uint8_t from_query =
-      kQuery | kSpecialQuery | kPath | kUserinfo | kComponent | kFormUrlencoded;
-  add(" \"#<>", from_query);
-  add("'", kSpecialQuery);
-  const std::uint8_t from_path = kPath | kUserinfo | kComponent | kFormUrlencoded;
-  add("?^`{}", from_path);
-  const std::uint8_t from_userinfo = kUserinfo | kComponent | kFormUrlencoded;
-  add("/:;=@[\\]|", from_userinfo);
-  add("$%&+,", kComponent | kFormUrlencoded);
-  add("!'()~", kFormUrlencoded);
-  return table;
-}
-
-constexpr std::array<std::uint8_t, 128> kSets = make_table();
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -43,12 +13,18 @@ int hex_value(char c) {
 
 }  // namespace
 
-bool in_encode_set(unsigned char byte, EncodeSet set) {
-  return byte >= 0x80 || (kSets[byte] & set) != 0;
-}
-
+// Runs of bytes that stay as they are are copied whole; most URLs are all such bytes.
 void percent_encode(std::string_view input, EncodeSet set, std::string& out) {
-  for (char c : input) percent_encode_byte(static_cast<unsigned char>(c), set, out);
+  const char* run = input.data();
+  const char* const end = run + input.size();
+  for (const char* p = run; p != end; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (!in_encode_set(byte, set)) continue;
+    out.append(run, static_cast<std::size_t>(p - run));
+    percent_encode_byte(byte, set, out);
+    run = p + 1;
+  }
+  out.append(run, static_cast<std::size_t>(end - run));
 }
 
 // https://url.spec.whatwg.org/#percent-decode

@@ -258,6 +258,36 @@ bool has_forbidden_domain_code_point(std::string_view text) {
   return false;
 }
 
+namespace {
+
+// Lowercases a plain ASCII domain into out in one pass, which is what domain to ASCII comes to
+// for one. Slow when the domain needs the full road: a non-ASCII byte or a percent sign (to
+// decode first).
+enum class FastDomain { Done, Slow, Forbidden };
+FastDomain fast_ascii_domain(std::string_view input, std::string& out) {
+  // A forbidden ASCII byte decides only once the whole input is known to be ASCII: "<" with a
+  // combining U+0338 after it normalizes to U+226E.
+  out.resize(input.size());
+  bool forbidden = input.empty();
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const auto c = static_cast<unsigned char>(input[i]);
+    if (c >= 0x80 || c == '%') return FastDomain::Slow;
+    forbidden = forbidden || is_forbidden_domain_byte(c);
+    out[i] = ascii_lower(static_cast<char>(c));
+  }
+  return forbidden ? FastDomain::Forbidden : FastDomain::Done;
+}
+
+// Only a last label that starts with a digit can make a domain end in a number.
+bool may_end_in_a_number(std::string_view domain) {
+  if (!domain.empty() && domain.back() == '.') domain.remove_suffix(1);
+  const std::size_t dot = domain.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
+  return !last.empty() && is_ascii_digit(last.front());
+}
+
+}  // namespace
+
 std::optional<ParsedHost> parse_host(std::string_view input, bool is_opaque) {
   if (!input.empty() && input.front() == '[') {
     if (input.back() != ']' || input.size() < 2) return std::nullopt;
@@ -266,11 +296,20 @@ std::optional<ParsedHost> parse_host(std::string_view input, bool is_opaque) {
     return ParsedHost{HostKind::Ipv6, serialize_ipv6(*address)};
   }
   if (is_opaque) return parse_opaque_host(input);
-  const bool has_percent = input.find('%') != std::string_view::npos;
-  std::optional<std::string> ascii =
-      has_percent ? domain_to_ascii(percent_decode(input)) : domain_to_ascii(input);
-  if (!ascii) return std::nullopt;
-  if (ends_in_a_number(*ascii)) {
+  std::optional<std::string> ascii(std::in_place);
+  switch (fast_ascii_domain(input, *ascii)) {
+    case FastDomain::Done:
+      break;
+    case FastDomain::Forbidden:
+      return std::nullopt;
+    case FastDomain::Slow: {
+      const bool has_percent = input.find('%') != std::string_view::npos;
+      ascii = has_percent ? domain_to_ascii(percent_decode(input)) : domain_to_ascii(input);
+      if (!ascii) return std::nullopt;
+      break;
+    }
+  }
+  if (may_end_in_a_number(*ascii) && ends_in_a_number(*ascii)) {
     const auto address = parse_ipv4(*ascii);
     if (!address) return std::nullopt;
     return ParsedHost{HostKind::Ipv4, serialize_ipv4(*address)};

@@ -1,6 +1,7 @@
 // Pieces shared by the parser, the setters and the host code. Not installed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,17 +56,39 @@ enum EncodeSet : std::uint8_t {
   kFormUrlencoded = 128,
 };
 
-bool in_encode_set(unsigned char byte, EncodeSet set);
+// One bit per set for each byte below 0x80; every byte from 0x7F up is in all of them.
+constexpr std::array<std::uint8_t, 128> make_encode_sets() {
+  std::array<std::uint8_t, 128> table{};
+  auto add = [&table](std::string_view chars, std::uint8_t bits) {
+    for (char c : chars) table[static_cast<unsigned char>(c)] |= bits;
+  };
+  for (int c = 0; c < 0x20; ++c) table[c] = 0xFF;
+  table[0x7F] = 0xFF;
+  // https://url.spec.whatwg.org/#fragment-percent-encode-set
+  add(" \"<>`", kFragment);
+  // https://url.spec.whatwg.org/#query-percent-encode-set and the sets that grow from it.
+  add(" \"#<>", kQuery | kSpecialQuery | kPath | kUserinfo | kComponent | kFormUrlencoded);
+  add("'", kSpecialQuery);
+  add("?^`{}", kPath | kUserinfo | kComponent | kFormUrlencoded);
+  add("/:;=@[\\]|", kUserinfo | kComponent | kFormUrlencoded);
+  add("$%&+,", kComponent | kFormUrlencoded);
+  add("!'()~", kFormUrlencoded);
+  return table;
+}
+inline constexpr std::array<std::uint8_t, 128> kEncodeSets = make_encode_sets();
+
+inline bool in_encode_set(unsigned char byte, EncodeSet set) {
+  return byte >= 0x80 || (kEncodeSets[byte] & set) != 0;
+}
 
 inline void percent_encode_byte(unsigned char byte, EncodeSet set, std::string& out) {
-  if (byte < 0x80 && !in_encode_set(byte, set)) {
+  if (!in_encode_set(byte, set)) {
     out.push_back(static_cast<char>(byte));
     return;
   }
   static constexpr char kHex[] = "0123456789ABCDEF";
-  out.push_back('%');
-  out.push_back(kHex[byte >> 4]);
-  out.push_back(kHex[byte & 0xF]);
+  const char encoded[3] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+  out.append(encoded, 3);
 }
 
 void percent_encode(std::string_view input, EncodeSet set, std::string& out);

@@ -1,4 +1,5 @@
 // The basic URL parser: one state per state of the Standard, one loop over the input.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -514,7 +515,7 @@ Parser::Step Parser::path_start() {
 
 // https://url.spec.whatwg.org/#path-state
 Parser::Step Parser::path() {
-  int ch = c();
+  const int ch = c();
   const bool ends_segment =
       ch == kEof || is_path_slash(ch) || (!override_ && (ch == '?' || ch == '#'));
   if (ends_segment) {
@@ -532,16 +533,20 @@ Parser::Step Parser::path() {
     url_.path_ += '/';
     segment_start_ = url_.path_.size();
   }
-  // The rest of the segment in one sweep.
-  while (true) {
-    detail::percent_encode_byte(static_cast<unsigned char>(ch), detail::kPath, url_.path_);
-    const int next = at(pointer_ + 1);
-    if (next == kEof || is_path_slash(next) || (!override_ && (next == '?' || next == '#'))) {
-      return Step::Continue;
+  // The rest of the segment in one sweep; the pointer stops on its last character.
+  const std::string_view text = rest();
+  std::size_t end = 1;
+  while (end < text.size()) {
+    const char next = text[end];
+    if (next == '/' || (next == '\\' && special()) ||
+        (!override_ && (next == '?' || next == '#'))) {
+      break;
     }
-    ++pointer_;
-    ch = next;
+    ++end;
   }
+  detail::percent_encode(text.substr(0, end), detail::kPath, url_.path_);
+  pointer_ += static_cast<std::ptrdiff_t>(end) - 1;
+  return Step::Continue;
 }
 
 namespace {
@@ -616,7 +621,12 @@ Parser::Step Parser::opaque_path() {
     const int next = at(pointer_ + 1);
     url_.path_ += (next == '?' || next == '#') ? "%20" : " ";
   } else if (ch != kEof) {
-    detail::percent_encode_byte(static_cast<unsigned char>(ch), detail::kC0Control, url_.path_);
+    // Up to the next character that needs a decision, in one sweep.
+    const std::string_view text = rest();
+    std::size_t end = 1;
+    while (end < text.size() && text[end] != '?' && text[end] != '#' && text[end] != ' ') ++end;
+    detail::percent_encode(text.substr(0, end), detail::kC0Control, url_.path_);
+    pointer_ += static_cast<std::ptrdiff_t>(end) - 1;
   }
   return Step::Continue;
 }
@@ -625,28 +635,22 @@ Parser::Step Parser::opaque_path() {
 // Bytes are encoded as they come: the Standard's buffer is encoded as a whole with the same
 // set when it ends, so the result is the same.
 Parser::Step Parser::query() {
-  const EncodeSet set = special() ? detail::kSpecialQuery : detail::kQuery;
-  std::string& query = *url_.query_;
-  while (pointer_ < size_) {
-    const char ch = input_[static_cast<std::size_t>(pointer_)];
-    if (ch == '#' && !override_) {
-      url_.fragment_.emplace();
-      state_ = State::Fragment;
-      return Step::Continue;
-    }
-    detail::percent_encode_byte(static_cast<unsigned char>(ch), set, query);
-    ++pointer_;
+  const std::string_view text = rest();
+  const std::size_t end = override_ ? text.size() : std::min(text.find('#'), text.size());
+  detail::percent_encode(text.substr(0, end),
+                         special() ? detail::kSpecialQuery : detail::kQuery, *url_.query_);
+  pointer_ += static_cast<std::ptrdiff_t>(end);
+  if (end < text.size()) {
+    url_.fragment_.emplace();
+    state_ = State::Fragment;
   }
   return Step::Continue;
 }
 
 // https://url.spec.whatwg.org/#fragment-state
 Parser::Step Parser::fragment() {
-  std::string& fragment = *url_.fragment_;
-  for (; pointer_ < size_; ++pointer_) {
-    detail::percent_encode_byte(static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)]),
-                                detail::kFragment, fragment);
-  }
+  detail::percent_encode(rest(), detail::kFragment, *url_.fragment_);
+  pointer_ = size_;
   return Step::Continue;
 }
 

@@ -6,8 +6,8 @@
 namespace pravela::url {
 
 std::optional<Url> parse(std::string_view input, const Url* base) {
-  Url url;
-  if (!run_basic_parser(input, base, url, std::nullopt)) return std::nullopt;
+  std::optional<Url> url(std::in_place);
+  if (!run_basic_parser(input, base, *url, std::nullopt)) url.reset();
   return url;
 }
 

@@ -10,7 +10,7 @@ namespace pravela::url::detail {
 // Leading and trailing C0 controls and spaces removed.
 std::string_view trim_c0_control_or_space(std::string_view input);
 
-// True when the input holds a tab or newline or any byte at or above 0x80.
+// True when the input holds a tab or newline or is not well-formed UTF-8.
 bool needs_cleaning(std::string_view input);
 
 // Tabs and newlines removed; each ill-formed UTF-8 sequence replaced by U+FFFD.

@@ -1,0 +1,174 @@
+#include "core/startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/program_fixture.hpp"
+#include "navigation/hidden_pages.hpp"
+#include "pravela/config/config.hpp"
+#include "pravela/config/permission_table.hpp"
+
+namespace pravela::core {
+namespace {
+
+using shell::fake::FakeApp;
+using shell::fake::FakeAppBuilder;
+using Calls = std::vector<std::string>;
+using Startup = testing::Program;
+
+TEST_F(Startup, InstallsTheFacilitiesInOrderAndRegistersTheCallbacks) {
+  ASSERT_EQ(start(), FakeApp::kStillRunning);
+  EXPECT_EQ(errors.str(), "");
+
+  const std::vector<shell::Facility>& facilities = builder().facilities();
+  std::vector<std::size_t> kinds;
+  for (const shell::Facility& facility : facilities) kinds.push_back(facility.index());
+  // Guard, deep links, placement, opener, notifications: the guard must act before the rest.
+  EXPECT_EQ(kinds, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+  ASSERT_EQ(facilities.size(), 5u);
+  EXPECT_TRUE(std::get<shell::SingleInstanceGuard>(facilities[0]).on_second_launch);
+
+  const auto& placement = std::get<shell::WindowPlacementComponent>(facilities[2]);
+  EXPECT_EQ(placement.file_name, ".window-state.json");
+  EXPECT_TRUE(placement.remembered.size && placement.remembered.position &&
+              placement.remembered.maximized && placement.remembered.decorations &&
+              placement.remembered.fullscreen);
+  EXPECT_FALSE(placement.remembered.visible);
+  ASSERT_TRUE(placement.tracks);
+  for (const char* label : {"backoffice", "popup-1", "Main", "main ", "mainx", ""}) {
+    EXPECT_FALSE(placement.tracks(label)) << label;
+  }
+  EXPECT_TRUE(placement.tracks("main"));
+
+  EXPECT_NE(app().state().get<navigation::HiddenPages>(), nullptr);
+  EXPECT_FALSE(app().state().get<navigation::HiddenPages>()->is_hidden("main"));
+  EXPECT_TRUE(builder().setup());
+  EXPECT_TRUE(builder().window_listener());
+
+  ASSERT_TRUE(builder().config().has_value());
+  EXPECT_EQ(builder().config()->identifier, config::kIdentifier);
+  EXPECT_EQ(builder().config()->product_name, "Pravela");
+  EXPECT_EQ(builder().config()->deep_link_schemes, Calls{"pravela"});
+  EXPECT_FALSE(builder().config()->window_icon_png.empty());
+  ASSERT_TRUE(builder().permissions().has_value());
+  EXPECT_EQ(builder().permissions()->allowed.size(), config::permission_table().allowed.size());
+}
+
+TEST_F(Startup, DeclinesEveryCommandUntilTheDesktopCommandsExist) {
+  start();
+  ASSERT_TRUE(builder().command_handler());
+  for (const char* command : {"set_badge", "notify", "open_outside", "anything"}) {
+    shell::CommandCall call{command, "{}", app().find_window("main")};
+    EXPECT_FALSE(builder().command_handler()(app(), call).has_value()) << command;
+  }
+}
+
+TEST_F(Startup, SetupBuildsTheMainWindowThenTheTray) {
+  start();
+  Calls app_calls;
+  for (const std::string& call : app().calls()) {
+    // The fallback image's size is the artwork's business, not start-up's.
+    if (call.starts_with("app.decode_png(")) {
+      app_calls.push_back("app.decode_png(...)");
+    } else if (call.starts_with("app.")) {
+      app_calls.push_back(call);
+    }
+  }
+  EXPECT_EQ(app_calls, (Calls{
+                           "app.launch_urls()",
+                           "app.build_window(main)",
+                           "app.create_menu_item(open, Abrir a Pravela, true)",
+                           "app.create_menu_item(quit, Sair, true)",
+                           "app.create_menu(open, quit)",
+                           "app.default_window_icon()",
+                           "app.decode_png(...)",
+                           "app.build_tray(pravela)",
+                       }));
+  EXPECT_EQ(app().window_labels(), Calls{"main"});
+  EXPECT_EQ(app().exit_code(), std::nullopt);
+}
+
+struct FatalCase {
+  const char* name;
+  std::function<void(FakeAppBuilder&)> arrange;
+  const char* errors;                 // what start-up itself prints
+  std::optional<std::string> fatal;  // what the shell prints for a failed setup
+  bool main_built;
+};
+
+TEST_F(Startup, EveryFailureBeforeRunningIsFatal) {
+  const FatalCase cases[] = {
+      {"the shell cannot be built", [](FakeAppBuilder& b) { b.fail_build("cannot open display :9"); },
+       "o app da Pravela não conseguiu iniciar: cannot open display :9\n", std::nullopt, false},
+      {"the main window cannot be built",
+       [](FakeAppBuilder& b) { b.app().fail("app.build_window", "no web view"); }, "",
+       "Failed to setup app: no web view", false},
+      {"a menu item cannot be made",
+       [](FakeAppBuilder& b) { b.app().fail("app.create_menu_item", "no menu"); }, "",
+       "Failed to setup app: no menu", true},
+      {"the menu cannot be made",
+       [](FakeAppBuilder& b) { b.app().fail("app.create_menu", "no menu"); }, "",
+       "Failed to setup app: no menu", true},
+      {"the fallback tray image cannot be decoded",
+       [](FakeAppBuilder& b) { b.app().fail("app.decode_png", "bad png"); }, "",
+       "Failed to setup app: bad png", true},
+      {"the tray icon cannot be built",
+       [](FakeAppBuilder& b) { b.app().fail("app.build_tray", "no session bus"); }, "",
+       "Failed to setup app: no session bus", true},
+  };
+  for (const FatalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    c.arrange(builder());
+    EXPECT_EQ(start(), 1);
+    EXPECT_EQ(errors.str(), c.errors);
+    EXPECT_EQ(app().fatal_message(), c.fatal);
+    EXPECT_EQ(app().window("main") != nullptr, c.main_built);
+    EXPECT_FALSE(app().tray().has_value());
+  }
+}
+
+TEST_F(Startup, AFailedStepEndsSetupThere) {
+  app().fail("app.build_window", "no web view");
+  start();
+  for (const std::string& call : app().calls()) {
+    EXPECT_FALSE(call.starts_with("app.create_menu")) << call;
+  }
+}
+
+TEST_F(Startup, TheDefaultWindowIconSparesTheFallbackImage) {
+  shell::RgbaImage icon{std::vector<std::uint8_t>(32 * 32 * 4, 0x7f), 32, 32};
+  app().set_default_window_icon(icon);
+  app().fail("app.decode_png", "must not be needed");
+  ASSERT_EQ(start(), FakeApp::kStillRunning);
+  ASSERT_TRUE(app().tray().has_value());
+  EXPECT_EQ(app().tray()->image, icon);
+}
+
+TEST_F(Startup, ASecondInstanceHandsOverItsCommandLineAndEnds) {
+  builder().set_other_instance_running(true);
+  EXPECT_EQ(start({"pravela://panel/a"}), 0);
+  EXPECT_EQ(errors.str(), "");
+  ASSERT_TRUE(builder().forwarded().has_value());
+  EXPECT_EQ(builder().forwarded()->argv, (Calls{"pravela-desktop", "pravela://panel/a"}));
+  EXPECT_EQ(app().calls(), Calls{});
+  EXPECT_FALSE(app().tray().has_value());
+}
+
+TEST_F(Startup, ASecondLaunchBringsTheApplicationForward) {
+  start();
+  app().fire_window_event("main", shell::WindowEventKind::CloseRequested);
+  ASSERT_FALSE(app().window("main")->visible);
+  app().second_launch({"pravela-desktop"}, "/home/someone");
+  EXPECT_TRUE(app().window("main")->visible);
+  EXPECT_TRUE(app().window("main")->focused);
+  EXPECT_TRUE(app().window("main")->webview_visible);
+}
+
+}  // namespace
+}  // namespace pravela::core

@@ -46,13 +46,19 @@ class Process:
 
     @staticmethod
     def _pump(stream, sink):
-        for line in stream:
-            sink.put(line.rstrip("\n"))
+        try:
+            for line in stream:
+                sink.put(line.rstrip("\n"))
+        except ValueError:  # closed by stop()
+            pass
         sink.put(None)
 
     def _drain(self):
-        for line in self.proc.stderr:
-            self.errors.append(line.rstrip("\n"))
+        try:
+            for line in self.proc.stderr:
+                self.errors.append(line.rstrip("\n"))
+        except ValueError:
+            pass
 
     def expect(self, prefix, timeout=10.0):
         """The next line starting with prefix (earlier lines are kept in seen)."""
@@ -84,6 +90,16 @@ class Process:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        for stream in (self.proc.stdin, self.proc.stdout, self.proc.stderr):
+            try:
+                stream.close()
+            except (BrokenPipeError, ValueError):
+                pass
+
+
+def read_text(path):
+    with open(path) as source:
+        return source.read()
 
 
 def bus():
@@ -151,8 +167,8 @@ class SingleInstanceTests(ShellTestCase):
             self.assertNotIn("ready", second.stdout)
             # The deep link is announced before the program hears of the launch.
             self.assertEqual(first.expect("deep-link"), "deep-link " + json.dumps([link]))
-            line = first.expect("second-launch")
-            self.assertEqual(line, "second-launch %s %s" % (json.dumps([DRIVER, link]), folder))
+            _, argv, cwd = first.expect("second-launch").split(" ")
+            self.assertEqual((json.loads(argv), cwd), ([DRIVER, link], folder))
         print("second launch handed over and ended in %.0f ms" % (elapsed * 1000),
               file=sys.stderr)
 
@@ -176,7 +192,8 @@ class SingleInstanceTests(ShellTestCase):
             with self.subTest(args=args):
                 self.identifier = "test.pravela.driver%d" % next(_ids)
                 child = self.driver(*args)
-                self.assertEqual(child.expect("launch-urls"), "launch-urls " + json.dumps(expected))
+                line = child.expect("launch-urls")
+                self.assertEqual(json.loads(line[len("launch-urls "):]), expected)
                 child.send("exit 0")
                 self.assertEqual(child.wait(), 0)
 
@@ -257,7 +274,7 @@ class TrayTests(ShellTestCase):
         items = [(entry[0], entry[1].get("label"), entry[1].get("enabled", True))
                  for entry in layout[2]]
         self.assertEqual([label for _, label, _ in items],
-                         ["Abrir a Pravela", "Notify__from_the UI thread", "Sair"])
+                         ["Abrir a Pravela", "Notify__from__the UI thread", "Sair"])
         self.assertTrue(all(enabled for _, _, enabled in items))
         ids = {label: item_id for item_id, label, _ in items}
         call(name, "/MenuBar", menu, "Event",
@@ -361,10 +378,10 @@ class OpenerTests(ShellTestCase):
         child.send("open " + address)
         self.assertEqual(child.expect("open-result"), "open-result ok")
         deadline = time.monotonic() + 10
-        while not (os.path.exists(record) and open(record).read()):
+        while not (os.path.exists(record) and read_text(record)):
             self.assertLess(time.monotonic(), deadline, "the handler never ran")
             time.sleep(0.05)
-        self.assertEqual(open(record).read(), address + "\n")
+        self.assertEqual(read_text(record), address + "\n")
 
         child.send("open nobody-handles-this://x")
         self.assertRegex(child.expect("open-result"), r"^open-result error .+")
@@ -391,15 +408,17 @@ class LifecycleTests(ShellTestCase):
         self.assertEqual(child.wait(), 7)
 
     def test_failing_setup_ends_the_process_with_its_message(self):
-        watcher = self.service("watcher")
+        self.service("watcher")
         start = time.monotonic()
         result = self.run_driver(env={"DRIVER_SETUP_FAIL": "boom"})
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("Failed to setup app: boom\n", result.stderr)
         self.assertLess(time.monotonic() - start, 10)
-        # The tray icon built before the failure went with the process.
-        name = watcher.expect("registered").split(" ")[1]
-        self.assertFalse(name_has_owner(name))
+        # The window and the tray icon built before the failure went with the process.
+        self.assertIn("window ok\ntray ok\n", result.stdout)
+        names = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                     "ListNames", None, "(as)")[0]
+        self.assertFalse([name for name in names if "StatusNotifierItem" in name])
         self.assertFalse(os.path.exists(placement_path(self.identifier)))
 
     def test_termination_signal_takes_the_normal_exit_path(self):

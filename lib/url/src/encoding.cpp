@@ -1,6 +1,10 @@
 // The percent-encode sets and the small classification helpers the parser leans on.
 #include "internal.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pravela::url::detail {
 namespace {
 
@@ -13,18 +17,66 @@ int hex_value(char c) {
 
 }  // namespace
 
+namespace {
+
+#if defined(__SSE2__)
+// The printable ASCII bytes, besides space, that a set encodes; sets not listed go bytewise.
+std::string_view printable_members(EncodeSet set) {
+  switch (set) {
+    case kFragment: return "\"<>`";
+    case kQuery: return "\"#<>";
+    case kSpecialQuery: return "\"#<>'";
+    case kPath: return "\"#<>?^`{}";
+    default: return {};
+  }
+}
+
+// Sixteen bytes at a time: a byte is encoded when it is at or below the space (the C0
+// control set alone keeps the space, and goes bytewise), at or above 0x7F, or one of the
+// set's printable members.
+const char* find_first_to_encode_wide(const char* p, const char* end, EncodeSet set) {
+  const std::string_view members = printable_members(set);
+  if (members.empty()) return p;
+  const __m128i del = _mm_set1_epi8(0x7E);
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed compares: bytes >= 0x80 are negative, so they fall under "at or below space".
+    __m128i hits = _mm_or_si128(_mm_cmplt_epi8(chunk, _mm_set1_epi8(0x21)),
+                                _mm_cmpgt_epi8(chunk, del));
+    for (char member : members) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(member)));
+    }
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+  return p;
+}
+#endif
+
+// The first byte from p on that set encodes, or end.
+const char* find_first_to_encode(const char* p, const char* end, EncodeSet set) {
+#if defined(__SSE2__)
+  p = find_first_to_encode_wide(p, end, set);
+#endif
+  while (p != end && !in_encode_set(static_cast<unsigned char>(*p), set)) ++p;
+  return p;
+}
+
+}  // namespace
+
 // Runs of bytes that stay as they are are copied whole; most URLs are all such bytes.
 void percent_encode(std::string_view input, EncodeSet set, std::string& out) {
-  const char* run = input.data();
-  const char* const end = run + input.size();
-  for (const char* p = run; p != end; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (!in_encode_set(byte, set)) continue;
-    out.append(run, static_cast<std::size_t>(p - run));
-    percent_encode_byte(byte, set, out);
-    run = p + 1;
+  const char* p = input.data();
+  const char* const end = p + input.size();
+  out.reserve(out.size() + input.size());
+  while (true) {
+    const char* const run_end = find_first_to_encode(p, end, set);
+    out.append(p, static_cast<std::size_t>(run_end - p));
+    if (run_end == end) return;
+    percent_encode_byte(static_cast<unsigned char>(*run_end), set, out);
+    p = run_end + 1;
   }
-  out.append(run, static_cast<std::size_t>(end - run));
 }
 
 // https://url.spec.whatwg.org/#percent-decode

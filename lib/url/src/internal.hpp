@@ -42,6 +42,10 @@ enum class State : std::uint8_t {
 bool run_basic_parser(std::string_view input, const Url* base, Url& url,
                       std::optional<State> state_override);
 
+// The common absolute URL without the state machine; false (and url reset) when the input
+// needs it. The result is always the one run_basic_parser would give.
+bool try_fast_parse(std::string_view input, Url& url);
+
 namespace detail {
 
 // https://url.spec.whatwg.org/#percent-encoded-bytes — one bit per set.

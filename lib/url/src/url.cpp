@@ -7,6 +7,7 @@ namespace pravela::url {
 
 std::optional<Url> parse(std::string_view input, const Url* base) {
   std::optional<Url> url(std::in_place);
+  if (base == nullptr && try_fast_parse(input, *url)) return url;
   if (!run_basic_parser(input, base, *url, std::nullopt)) url.reset();
   return url;
 }

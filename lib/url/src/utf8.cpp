@@ -45,23 +45,27 @@ std::string_view trim_c0_control_or_space(std::string_view input) {
 }
 
 bool needs_cleaning(std::string_view input) {
-  std::size_t i = 0;
-  // Eight bytes at a time while none is at or above 0x80 or below 0x0E (tab, newline, CR).
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  for (; i + 8 <= input.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, input.data() + i, 8);
-    if (((word | ((word - kOnes * 0x0E) & ~word)) & kHighs) != 0) break;
-  }
-  for (; i < input.size(); ++i) {
+  std::size_t i = 0;
+  while (i < input.size()) {
+    // Eight bytes at a time while none is at or above 0x80 or below 0x0E (tab, newline, CR).
+    while (i + 8 <= input.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, input.data() + i, 8);
+      if (((word | ((word - kOnes * 0x0E) & ~word)) & kHighs) != 0) break;
+      i += 8;
+    }
+    if (i == input.size()) break;
     const char c = input[i];
     if (c == '\t' || c == '\n' || c == '\r') return true;
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      const std::size_t length = valid_sequence_length(input.substr(i));
-      if (length == 0) return true;
-      i += length - 1;
+    if (static_cast<unsigned char>(c) < 0x80) {
+      ++i;
+      continue;
     }
+    const std::size_t length = valid_sequence_length(input.substr(i));
+    if (length == 0) return true;
+    i += length;
   }
   return false;
 }

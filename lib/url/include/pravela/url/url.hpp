@@ -63,6 +63,7 @@ class Url {
 
  private:
   friend class Parser;
+  friend class FastParser;
   struct Host {
     HostKind kind;
     std::string serialized;  // as it appears in href (IPv6 in brackets)

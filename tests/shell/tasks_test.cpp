@@ -49,9 +49,11 @@ class TestLoop final : public UiThread {
     }
     return true;
   }
-  // Wakes run_until when something outside the loop changed.
-  void poke() {
-    { std::lock_guard lock(mutex_); }  // run_until is either before its check or waiting
+  // Sets the flag a run_until waits for, from another thread. Under the lock, so the loop
+  // cannot see it, return and be destroyed while this thread still touches it.
+  void finish(std::atomic<bool>& done) {
+    std::lock_guard lock(mutex_);
+    done = true;
     changed_.notify_all();
   }
   std::size_t queued() {
@@ -96,8 +98,7 @@ TEST(RunOnUi, AWorkerGetsTheAnswerComputedOnTheUiThread) {
       ran_on_ui = loop.is_current();
       return 42;
     }));
-    done = true;
-    loop.poke();
+    loop.finish(done);
   });
   ASSERT_TRUE(loop.run_until([&] { return done.load(); }));
   Result<int> result = answered.get();
@@ -113,8 +114,7 @@ TEST(RunOnUi, ErrorsAndStatusesComeBackToo) {
   std::atomic<bool> done = false;
   std::thread worker([&] {
     answer.set_value(run_on_ui(loop, []() -> Status { return fail("window main is gone"); }));
-    done = true;
-    loop.poke();
+    loop.finish(done);
   });
   ASSERT_TRUE(loop.run_until([&] { return done.load(); }));
   worker.join();

@@ -1,0 +1,221 @@
+// The web-process extension: WebKit loads it into every web process of the shell. At the start
+// of each top-level document it asks the host, once and synchronously, whether the document's
+// view is a channel window. Only then does the document get the channel object and the gate
+// that lets the window's own page scripts act. Popups share their opener's scripts, and frames
+// inside a page have documents too: the question keeps both out.
+#include <webkit2/webkit-web-extension.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "../gobject_ptr.hpp"
+#include "protocol.hpp"
+
+namespace pravela::shell::gtk {
+namespace {
+
+struct Settings {
+  std::string gate_query_url;
+  std::string gate_property;
+  std::string gate_token;
+  std::string channel_object;
+};
+
+Settings* settings = nullptr;           // set once at initialization; lives as long as the process
+WebKitScriptWorld* query_world = nullptr;  // private: page code cannot reach its objects
+
+// Each new document in a frame gets a new generation; a channel function answers only for the
+// document it was made for, so a function kept by someone after a navigation is dead.
+std::atomic<std::uint64_t> next_generation{1};
+constexpr char kGenerationKey[] = "pravela-document-generation";
+
+// A JavaScript string literal for a value we chose ourselves (hex, identifiers, our URL): the
+// escaping only has to be right, not pretty.
+std::string js_string(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) continue;
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The question, asked from the private world with its own untouched XMLHttpRequest. The host
+// blocks nothing meanwhile: it answers from its main loop.
+bool ask_gate(WebKitFrame* frame) {
+  auto context = adopt_object(webkit_frame_get_js_context_for_script_world(frame, query_world));
+  if (!context) return false;
+  std::string code =
+      "(function (u) { try { var x = new XMLHttpRequest(); x.open('GET', u, false); x.send();"
+      " return x.status === 200 && x.responseText === " +
+      js_string(protocol::kGateYes) + "; } catch (e) { return false; } })(" +
+      js_string(settings->gate_query_url) + ")";
+  auto answer = adopt_object(jsc_context_evaluate(context.get(), code.c_str(), -1));
+  bool yes = answer && jsc_value_is_boolean(answer.get()) && jsc_value_to_boolean(answer.get());
+  jsc_context_clear_exception(context.get());
+  return yes;
+}
+
+// What a channel function remembers of the document it was made for.
+struct CallSite {
+  GWeakRef page;
+  GWeakRef frame;
+  std::uint64_t generation = 0;
+};
+
+void free_call_site(gpointer data) {
+  auto* site = static_cast<CallSite*>(data);
+  g_weak_ref_clear(&site->page);
+  g_weak_ref_clear(&site->frame);
+  delete site;
+}
+
+void answer_page(JSCValue* callback, bool ok, const char* text) {
+  auto ignored = adopt_object(jsc_value_function_call(callback, G_TYPE_BOOLEAN, ok, G_TYPE_STRING,
+                                                      text, G_TYPE_NONE));
+  jsc_context_clear_exception(jsc_value_get_context(callback));
+}
+
+void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
+  auto callback = adopt_object(static_cast<JSCValue*>(data));
+  GErrorPtr error;
+  auto reply = adopt_object(
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, error.out()));
+  if (!reply) {
+    std::string text = "the host did not answer: " + error.message();
+    answer_page(callback.get(), false, text.c_str());
+    return;
+  }
+  GVariant* parameters = webkit_user_message_get_parameters(reply.get());
+  const char* text = parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE("s"))
+                         ? g_variant_get_string(parameters, nullptr)
+                         : nullptr;
+  bool ok = g_strcmp0(webkit_user_message_get_name(reply.get()), protocol::kReplyResult) == 0;
+  if (text == nullptr) {
+    answer_page(callback.get(), false, "the host's answer could not be read");
+  } else {
+    answer_page(callback.get(), ok, text);
+  }
+}
+
+// send(command, args, callback): the native half of invoke. Every path calls the callback once.
+void send_call(JSCValue* command, JSCValue* arguments, JSCValue* callback, gpointer data) {
+  if (!jsc_value_is_function(callback)) return;  // only our own wrapper calls this
+  auto* site = static_cast<CallSite*>(data);
+  auto page = adopt_object(static_cast<WebKitWebPage*>(g_weak_ref_get(&site->page)));
+  auto frame = adopt_object(static_cast<WebKitFrame*>(g_weak_ref_get(&site->frame)));
+  if (!page || !frame || !webkit_frame_is_main_frame(frame.get()) ||
+      GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(frame.get()), kGenerationKey)) !=
+          site->generation) {
+    answer_page(callback, false, "the calling page is gone");
+    return;
+  }
+  if (!jsc_value_is_string(command)) {
+    answer_page(callback, false, "the command name must be a string");
+    return;
+  }
+  std::string name = take_string(jsc_value_to_string(command));
+  std::string json = "null";
+  if (!jsc_value_is_undefined(arguments)) {
+    JSCContext* context = jsc_value_get_context(arguments);
+    GCharPtr text(jsc_value_to_json(arguments, 0));
+    if (jsc_context_get_exception(context) != nullptr || !text) {
+      jsc_context_clear_exception(context);
+      std::string problem = "the arguments of " + name + " cannot be written as JSON";
+      answer_page(callback, false, problem.c_str());
+      return;
+    }
+    json = text.get();
+  }
+  const char* address = webkit_frame_get_uri(frame.get());
+  GVariant* parameters = g_variant_new(
+      protocol::kCallType, static_cast<guint64>(webkit_web_page_get_id(page.get())),
+      static_cast<guint64>(webkit_frame_get_id(frame.get())), address != nullptr ? address : "",
+      name.c_str(), json.c_str());
+  WebKitUserMessage* message = webkit_user_message_new(protocol::kCallMessage, parameters);
+  webkit_web_page_send_message_to_view(page.get(), message, nullptr, on_reply,
+                                       g_object_ref(callback));
+}
+
+// The page-facing object, made before any page script runs: it captures Promise, JSON.parse,
+// Object.freeze and Object.defineProperty now, so a page that replaces them later changes
+// nothing. The rejection value is the error text itself.
+constexpr char kChannelFactory[] = R"js(
+(function (send, name) {
+  'use strict';
+  var P = Promise, parse = JSON.parse, freeze = Object.freeze, define = Object.defineProperty;
+  var invoke = function invoke(command, args) {
+    return new P(function (resolve, reject) {
+      send(command, args, function (ok, text) {
+        if (!ok) { reject(text); return; }
+        var value;
+        try { value = parse(text); } catch (e) { reject('the host answered text that is not JSON'); return; }
+        resolve(value);
+      });
+    });
+  };
+  var channel = freeze(define({}, 'invoke', { value: freeze(invoke), enumerable: true }));
+  define(window, name, { value: channel, writable: false, configurable: false, enumerable: false });
+})
+)js";
+
+void install_channel(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t generation) {
+  auto context = adopt_object(webkit_frame_get_js_context(frame));
+  auto* site = new CallSite{};
+  g_weak_ref_init(&site->page, page);
+  g_weak_ref_init(&site->frame, frame);
+  site->generation = generation;
+  auto send = adopt_object(jsc_value_new_function(
+      context.get(), nullptr, G_CALLBACK(send_call), site, free_call_site, G_TYPE_NONE, 3,
+      JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
+  auto factory = adopt_object(jsc_context_evaluate(context.get(), kChannelFactory, -1));
+  if (factory && jsc_value_is_function(factory.get())) {
+    auto done = adopt_object(jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, send.get(),
+                                                     G_TYPE_STRING,
+                                                     settings->channel_object.c_str(),
+                                                     G_TYPE_NONE));
+  }
+  // The gate: a property the window's own scripts test first; the shell's last script of the
+  // window deletes it before any page script runs.
+  std::string gate = "Object.defineProperty(window, " + js_string(settings->gate_property) +
+                     ", { value: " + js_string(settings->gate_token) +
+                     ", configurable: true, writable: false, enumerable: false });";
+  auto opened = adopt_object(jsc_context_evaluate(context.get(), gate.c_str(), -1));
+  jsc_context_clear_exception(context.get());
+}
+
+void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame,
+                              gpointer) {
+  std::uint64_t generation = next_generation.fetch_add(1);
+  g_object_set_data(G_OBJECT(frame), kGenerationKey, GSIZE_TO_POINTER(generation));
+  // Frames inside a page never get the channel; nor does the empty document a view starts with.
+  if (!webkit_frame_is_main_frame(frame)) return;
+  const char* address = webkit_frame_get_uri(frame);
+  if (address == nullptr || *address == '\0') return;
+  if (!ask_gate(frame)) return;
+  install_channel(page, frame, generation);
+}
+
+}  // namespace
+}  // namespace pravela::shell::gtk
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
+    WebKitWebExtension*, const GVariant* data) {
+  using namespace pravela::shell::gtk;
+  auto* variant = const_cast<GVariant*>(data);
+  if (variant == nullptr || !g_variant_is_of_type(variant, G_VARIANT_TYPE(protocol::kInitDataType))) {
+    // Without its settings the extension stays inert: no document gets the channel.
+    return;
+  }
+  const char* query = nullptr;
+  const char* property = nullptr;
+  const char* token = nullptr;
+  const char* object = nullptr;
+  g_variant_get(variant, "(&s&s&s&s)", &query, &property, &token, &object);
+  settings = new Settings{query, property, token, object};
+  query_world = webkit_script_world_new();
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(on_window_object_cleared), nullptr);
+}

@@ -67,8 +67,10 @@ mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/state" "$
 chmod 700 "$root/runtime"
 
 # --- display -------------------------------------------------------------------------------
-# -displayfd lets the server pick a free display number and tell us which.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -nolisten unix-abstract \
+# -displayfd lets the server pick a free display number and tell us which. The abstract socket
+# stays on: a server in another mount namespace (with its own /tmp, so its lock file is out of
+# sight) still holds its abstract name, and clients would otherwise reach that server instead.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
   3>"$root/display" >"$root/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
@@ -83,6 +85,16 @@ if [[ ! -s "$root/display" ]]; then
 fi
 export DISPLAY=":$(head -n1 "$root/display" | tr -d '[:space:]')"
 unset WAYLAND_DISPLAY XAUTHORITY
+answered=0
+for _ in $(seq 1 100); do
+  if xprop -root _XVFB_PROBE >/dev/null 2>&1; then answered=1; break; fi
+  sleep 0.05
+done
+if [[ $answered -eq 0 ]]; then
+  echo "with-desktop.sh: the display $DISPLAY does not answer:" >&2
+  cat "$root/xvfb.log" >&2
+  exit 2
+fi
 
 # --- environment ---------------------------------------------------------------------------
 export HOME="$root/home"

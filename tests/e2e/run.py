@@ -6,8 +6,9 @@
     run.py --no-program ... MODULE...     (tests of the world itself)
     run.py --no-gtk ...                   (a build without the GTK shell: reports skipped)
 
-MODULE is a unittest name below tests/e2e, e.g. scenarios.main_window. Needs root, or
-unprivileged user namespaces. Exit status: 0 all passed, 1 a failure, 77 skipped.
+MODULE is a unittest name below tests/e2e, e.g. scenarios.main_window or
+scenarios.main_window.MainWindow.test_first_run. Needs root, or unprivileged user namespaces.
+Exit status: 0 all passed, 1 a failure, 77 skipped.
 """
 
 import argparse
@@ -20,10 +21,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 
-from harness import namespace  # noqa: E402
+from harness import entry, namespace  # noqa: E402
 
 SKIPPED = 77
-WITH_DESKTOP = os.path.join(os.path.dirname(HERE), "tools", "with-desktop.sh")
 
 
 def parse():
@@ -35,15 +35,14 @@ def parse():
     parser.add_argument("--panel-host", default="pravela.test")
     parser.add_argument("--identifier", default="test.pravela.desktop")
     parser.add_argument("--desktop-option", action="append", default=[],
-                        help="passed to with-desktop.sh (--no-wm, --no-bus)")
+                        help="passed to tests/tools/with-desktop.sh (--no-wm, --no-bus)")
     parser.add_argument("modules", nargs="+")
     return parser.parse_args()
 
 
 def main():
     args = parse()
-    stage = os.environ.get(namespace.STAGE)
-    if stage is None:
+    if os.environ.get(namespace.STAGE) is None:
         if args.no_gtk:
             print("SKIPPED: this build has no GTK shell, so there is no program to run end to "
                   "end", flush=True)
@@ -54,29 +53,20 @@ def main():
         if os.path.exists(args.artifacts):
             shutil.rmtree(args.artifacts)
         os.makedirs(args.artifacts)
-        os.environ["PRAVELA_E2E_ARTIFACTS"] = os.path.abspath(args.artifacts)
-    stage = namespace.enter(__file__, sys.argv[1:])
-    if stage == "runner":
-        # Our own X socket folder: the display started next is private, and the host's
-        # displays are out of sight.
-        namespace.mount_tmpfs("/tmp/.X11-unix")
-        os.environ[namespace.STAGE] = "inner"
-        os.environ["TMPDIR"] = os.environ["PRAVELA_E2E_ARTIFACTS"]
-        command = [WITH_DESKTOP, *args.desktop_option, "--", sys.executable,
-                   os.path.abspath(__file__), *sys.argv[1:]]
-        os.execv(command[0], command)
-    return run_inner(args)
+        entry.outer(args.artifacts)
+    own_bus = entry.enter(__file__, sys.argv[1:], args.desktop_option)
+    return run_inner(args, own_bus)
 
 
-def run_inner(args):
+def run_inner(args, own_bus):
     from harness import scenario
     from harness.world import World
 
-    world = World(os.environ["PRAVELA_E2E_ARTIFACTS"], args.panel_host, args.identifier,
+    world = World(os.environ[entry.ARTIFACTS], args.panel_host, args.identifier,
                   None if args.no_program else os.path.abspath(args.program))
     status = 1
     try:
-        world.start()
+        world.start(own_bus=own_bus)
         scenario.WORLD = world
         suite = unittest.defaultTestLoader.loadTestsFromNames(args.modules)
         result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite)

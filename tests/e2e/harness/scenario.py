@@ -47,8 +47,16 @@ class Scenario(unittest.TestCase):
         return self.sites.wait_doc(timeout=timeout, host=self.world.panel_host, path=path,
                                    frame="top")
 
+    def _failed(self):
+        # unittest resets its success flag for the tearDown part: read the result instead.
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        if result is None:
+            return False
+        return any(test is self or getattr(test, "test_case", None) is self
+                   for test, _trace in result.failures + result.errors)
+
     def tearDown(self):
-        failed = not getattr(getattr(self, "_outcome", None), "success", True)
+        failed = self._failed()
         if failed and self.screen is not None:
             name = self.id().rsplit(".", 1)[-1]
             try:
@@ -70,6 +78,18 @@ class Scenario(unittest.TestCase):
     def assert_size(self, window, width, height):
         """Inner size in logical pixels (the world runs at scale 1)."""
         self.assertEqual(window.size(), (width, height), f"inner size of {window}")
+
+    def minimize(self, window):
+        """The user minimizes the window. Asked once more if it bounced back: a window that
+        was just brought forward may still get the tail of its own activation."""
+        for attempt in range(2):
+            window.minimize()
+            try:
+                return self.wait_for(window.minimized, 3 if attempt == 0 else 10,
+                                     "the window to minimize")
+            except AssertionError:
+                if attempt == 1:
+                    raise
 
     def wait_for(self, predicate, timeout=10, what="condition"):
         from harness.procs import wait_until

@@ -85,6 +85,23 @@ class Screen:
         value = self.prop(self.root, "_NET_ACTIVE_WINDOW", Xatom.WINDOW)
         return value[0] if value else 0
 
+    def other_window(self, title="Outra janela"):
+        """A plain window of another program, focused: whatever the program brings forward
+        must take the focus from it (a stale _NET_ACTIVE_WINDOW proves nothing)."""
+        screen = self.display.screen()
+        window = self.root.create_window(40, 40, 320, 200, 0, screen.root_depth,
+                                         X.InputOutput, X.CopyFromParent,
+                                         background_pixel=screen.white_pixel)
+        window.set_wm_name(title)
+        window.set_wm_protocols([self.atom("WM_DELETE_WINDOW")])
+        window.map()
+        self.display.flush()
+        other = Window(self, window)
+        wait_until(other.mapped, 10, what="the other window to map")
+        other.activate()
+        wait_until(other.active, 10, what="the other window to take the focus")
+        return other
+
     def client_message(self, window_id, name, data):
         data = (list(data) + [0] * 5)[:5]
         message = xevent.ClientMessage(window=self.display.create_resource_object("window",
@@ -95,15 +112,19 @@ class Screen:
         self.display.flush()
 
     # -- pictures --------------------------------------------------------------------------
-    def screenshot(self, path):
-        """The whole screen as a PNG file."""
+    def screenshot(self, path, rect=None):
+        """The screen, or the part `rect` = (x, y, width, height) of it, as a PNG file."""
+        x, y = 0, 0
         width, height = self.size()
-        image = self.root.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
+        if rect is not None:
+            x, y = max(0, rect[0]), max(0, rect[1])
+            width, height = min(rect[2], width - x), min(rect[3], height - y)
+        image = self.root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
         data = image.data
         rows = []
         stride = len(data) // height
-        for y in range(height):
-            row = data[y * stride:y * stride + width * 4]
+        for row_index in range(height):
+            row = data[row_index * stride:row_index * stride + width * 4]
             # ZPixmap at depth 24 is B, G, R, pad per pixel.
             rgb = bytearray(width * 3)
             rgb[0::3] = row[2::4]
@@ -188,6 +209,13 @@ class Window:
         x, y = self.position()
         left, _right, top, _bottom = self.frame_extents()
         return x - left, y - top
+
+    def outer_rect(self):
+        """(x, y, width, height) of the window with its frame."""
+        x, y = self.outer_position()
+        width, height = self.size()
+        left, right, top, bottom = self.frame_extents()
+        return x, y, width + left + right, height + top + bottom
 
     def min_size(self):
         hints = self.window.get_wm_normal_hints()

@@ -79,6 +79,15 @@ class Scenario(unittest.TestCase):
         """Inner size in logical pixels (the world runs at scale 1)."""
         self.assertEqual(window.size(), (width, height), f"inner size of {window}")
 
+    def click_element(self, window, doc, selector, button=1, modifiers=(), count=1):
+        """A real click (XTEST) in the middle of the element `selector` of page `doc`, shown
+        in `window`, whose web view fills the window's inner area."""
+        box = doc.rect(selector)
+        x, y = window.position()
+        scale = box["dpr"]
+        self.screen.click(x + (box["x"] + box["width"] / 2) * scale,
+                          y + (box["y"] + box["height"] / 2) * scale, button, modifiers, count)
+
     def minimize(self, window):
         """The user minimizes the window. Asked once more if it bounced back: a window that
         was just brought forward may still get the tail of its own activation."""

@@ -5,7 +5,8 @@ import struct
 import time
 import zlib
 
-from Xlib import X, Xatom, display as xdisplay, error as xerror
+from Xlib import X, XK, Xatom, display as xdisplay, error as xerror
+from Xlib.ext import xtest
 from Xlib.protocol import event as xevent
 
 from harness.procs import wait_until
@@ -110,6 +111,39 @@ class Screen:
         self.root.send_event(message, event_mask=X.SubstructureRedirectMask |
                              X.SubstructureNotifyMask)
         self.display.flush()
+
+    # -- input, as from the user's mouse and keyboard (XTEST) -------------------------------
+    def _keycode(self, name):
+        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
+        if not code:
+            raise ValueError(f"no key {name!r}")
+        return code
+
+    def move_pointer(self, x, y):
+        xtest.fake_input(self.display, X.MotionNotify, x=int(x), y=int(y))
+        self.display.sync()
+
+    def click(self, x, y, button=1, modifiers=(), count=1):
+        """Presses and releases `button` at screen position (x, y) `count` times, holding the
+        keys named in `modifiers` ("Control_L", "Shift_L", ...)."""
+        self.move_pointer(x, y)
+        for name in modifiers:
+            xtest.fake_input(self.display, X.KeyPress, self._keycode(name))
+        for _ in range(count):
+            xtest.fake_input(self.display, X.ButtonPress, button)
+            xtest.fake_input(self.display, X.ButtonRelease, button)
+        for name in reversed(modifiers):
+            xtest.fake_input(self.display, X.KeyRelease, self._keycode(name))
+        self.display.sync()
+
+    def press(self, *names):
+        """A key combination, e.g. press("Alt_L", "F4") or press("Return")."""
+        codes = [self._keycode(name) for name in names]
+        for code in codes:
+            xtest.fake_input(self.display, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.display, X.KeyRelease, code)
+        self.display.sync()
 
     # -- pictures --------------------------------------------------------------------------
     def screenshot(self, path, rect=None):

@@ -180,6 +180,13 @@ class WebViewInTheWorld(Scenario):
         self.assertTrue(window.visible())
         self.assertEqual(window.pid(), view.pid)
 
+        # A real click lands on the element the page reports (here: a link to another page).
+        since = self.sites.mark()
+        self.click_element(window, doc, "#nav-orders")
+        orders = self.sites.wait_doc(path="/panel/pedidos", frame="top")
+        self.assertGreater(orders.wait_event("load")["seq"], since)
+        doc = orders
+
         # Closing through the window manager reaches the program (here: it hides).
         since = self.sites.mark()
         window.close()

@@ -1,6 +1,8 @@
 // The percent-encode sets and the small classification helpers the parser leans on.
 #include "internal.hpp"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -64,6 +66,24 @@ const char* find_first_to_encode(const char* p, const char* end, EncodeSet set) 
 }
 
 }  // namespace
+
+char* percent_encode_to(char* out, std::string_view input, EncodeSet set) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const char* p = input.data();
+  const char* const end = p + input.size();
+  while (true) {
+    const char* const run_end = find_first_to_encode(p, end, set);
+    std::memcpy(out, p, static_cast<std::size_t>(run_end - p));
+    out += run_end - p;
+    if (run_end == end) return out;
+    const auto byte = static_cast<unsigned char>(*run_end);
+    out[0] = '%';
+    out[1] = kHex[byte >> 4];
+    out[2] = kHex[byte & 0xF];
+    out += 3;
+    p = run_end + 1;
+  }
+}
 
 // Runs of bytes that stay as they are are copied whole; most URLs are all such bytes.
 void percent_encode(std::string_view input, EncodeSet set, std::string& out) {

@@ -5,6 +5,7 @@
 // lowercases the scheme and the host, drops a default port and percent-encodes path, query
 // and fragment; anything else goes back to it. The fuzzer compares the two on every input.
 #include <array>
+#include <charconv>
 
 #include "internal.hpp"
 #include "utf8.hpp"
@@ -54,10 +55,6 @@ bool needs_preparation(std::string_view input) {
   return detail::needs_cleaning(input);
 }
 
-void encode_into(std::string& out, const char* begin, const char* end, detail::EncodeSet set) {
-  detail::percent_encode(std::string_view(begin, static_cast<std::size_t>(end - begin)), set, out);
-}
-
 }  // namespace
 
 class FastParser {
@@ -69,6 +66,13 @@ bool FastParser::parse(std::string_view input, Url& url) {
   if (needs_preparation(input)) return false;
   const char* p = input.data();
   const char* const end = p + input.size();
+  // Written into room for the worst case (every byte encoded), then copied out once at its
+  // exact size.
+  thread_local std::string buffer;
+  if (buffer.size() < 3 * input.size() + 16) buffer.resize(3 * input.size() + 16);
+  char* const begin = buffer.data();
+  char* w = begin;
+  const auto offset = [&w, begin] { return static_cast<std::size_t>(w - begin); };
 
   // Scheme, then "://".
   if (!detail::is_ascii_alpha(*p)) return false;
@@ -78,16 +82,17 @@ bool FastParser::parse(std::string_view input, Url& url) {
       scheme_end[2] != '/') {
     return false;
   }
-  url.scheme_.assign(p, scheme_end);
-  for (char& c : url.scheme_) c = detail::ascii_lower(c);
-  url.scheme_type_ = detail::scheme_type(url.scheme_);
+  for (; p != scheme_end; ++p) *w++ = detail::ascii_lower(*p);
+  url.scheme_end_ = offset();
+  url.scheme_type_ = detail::scheme_type(std::string_view(begin, offset()));
   // file: URLs have their own host and drive-letter rules.
   if (url.scheme_type_ == detail::SchemeType::File) return false;
   const bool special = detail::is_special(url.scheme_type_);
-  p = scheme_end + 3;
+  for (int i = 0; i < 3; ++i) *w++ = *p++;  // "://"
 
   // Host: lowercased for special schemes (an ASCII domain's whole domain to ASCII), kept as
   // written otherwise (an opaque host without anything to encode).
+  url.username_begin_ = url.username_end_ = url.host_begin_ = offset();
   const char* host_end = p;
   std::uint8_t host_classes = 0;
   while (host_end != end && (class_of(*host_end) & kHostEnd) == 0) {
@@ -96,16 +101,18 @@ bool FastParser::parse(std::string_view input, Url& url) {
   }
   if (host_end == p || (host_classes & kHostRefused) != 0) return false;
   if (host_end != end && *host_end == '\\') return false;
-  std::string host(p, host_end);
   if (special) {
-    for (char& c : host) c = detail::ascii_lower(c);
-    std::string_view last = host;
+    for (; p != host_end; ++p) *w++ = detail::ascii_lower(*p);
+    std::string_view last(begin + url.host_begin_, offset() - url.host_begin_);
     if (last.back() == '.') last.remove_suffix(1);
     last = last.substr(last.rfind('.') + 1);  // npos + 1 == 0
     if (last.empty() || detail::is_ascii_digit(last.front())) return false;  // maybe IPv4
+  } else {
+    for (; p != host_end; ++p) *w++ = *p;
   }
-  url.host_ = Url::Host{special ? HostKind::Domain : HostKind::Opaque, std::move(host)};
-  p = host_end;
+  url.host_end_ = offset();
+  url.has_host_ = true;
+  url.host_kind_ = special ? HostKind::Domain : HostKind::Opaque;
 
   // Port.
   if (p != end && *p == ':') {
@@ -121,6 +128,8 @@ bool FastParser::parse(std::string_view input, Url& url) {
     }
     if (detail::default_port(url.scheme_type_) != port) {
       url.port_ = static_cast<std::uint16_t>(port);
+      *w++ = ':';
+      w = std::to_chars(w, w + 5, port).ptr;
     }
   }
 
@@ -133,24 +142,31 @@ bool FastParser::parse(std::string_view input, Url& url) {
     ++path_end;
   }
   if (path_end != end && *path_end == '\\') return false;
+  url.path_begin_ = offset();
   if (p == path_end) {
-    if (special) url.path_ = "/";
+    if (special) *w++ = '/';
   } else {
-    encode_into(url.path_, p, path_end, detail::kPath);
+    w = detail::percent_encode_to(w, std::string_view(p, path_end), detail::kPath);
   }
+  url.path_end_ = offset();
   p = path_end;
 
   if (p != end && *p == '?') {
     const char* query_end = ++p;
     while (query_end != end && *query_end != '#') ++query_end;
-    url.query_.emplace();
-    encode_into(*url.query_, p, query_end, special ? detail::kSpecialQuery : detail::kQuery);
+    *w++ = '?';
+    w = detail::percent_encode_to(w, std::string_view(p, query_end),
+                                  special ? detail::kSpecialQuery : detail::kQuery);
+    url.has_query_ = true;
     p = query_end;
   }
+  url.query_end_ = offset();
   if (p != end) {  // '#'
-    url.fragment_.emplace();
-    encode_into(*url.fragment_, p + 1, end, detail::kFragment);
+    *w++ = '#';
+    w = detail::percent_encode_to(w, std::string_view(p + 1, end), detail::kFragment);
+    url.has_fragment_ = true;
   }
+  url.href_.assign(begin, offset());
   return true;
 }
 

@@ -36,11 +36,67 @@ enum class State : std::uint8_t {
   Fragment,
 };
 
-// Runs the basic URL parser on url. Without a state override url must be a fresh Url and the
+namespace detail {
+
+// A URL as separate components: what the parser works on. Url keeps the serialization with
+// offsets instead; UrlCodec converts between the two. Strings keep their capacity through
+// clear(), so a record reused for many parses stops allocating.
+struct UrlRecord {
+  std::string scheme;
+  SchemeType scheme_type = SchemeType::NotSpecial;
+  std::string username;
+  std::string password;
+  bool has_host = false;
+  HostKind host_kind = HostKind::Empty;
+  std::string host;  // serialized: IPv6 in brackets
+  std::optional<std::uint16_t> port;
+  std::string path;  // "/a/b" ("" for no segments), or the opaque path
+  bool opaque_path = false;
+  bool has_query = false;
+  std::string query;
+  bool has_fragment = false;
+  std::string fragment;
+
+  void clear();
+  bool has_credentials() const { return !username.empty() || !password.empty(); }
+  void set_empty_host() {
+    has_host = true;
+    host_kind = HostKind::Empty;
+    host.clear();
+  }
+  void copy_host(const UrlRecord& other) {
+    has_host = other.has_host;
+    host_kind = other.host_kind;
+    host = other.host;
+  }
+  void start_query() {
+    has_query = true;
+    query.clear();
+  }
+  void drop_query() {
+    has_query = false;
+    query.clear();
+  }
+  void start_fragment() {
+    has_fragment = true;
+    fragment.clear();
+  }
+};
+
+class UrlCodec {
+ public:
+  // https://url.spec.whatwg.org/#concept-url-serializer, remembering where each part went.
+  static Url make(const UrlRecord& record);
+  static void read(const Url& url, UrlRecord& record);
+};
+
+}  // namespace detail
+
+// Runs the basic URL parser on url. Without a state override url must be cleared and the
 // input is trimmed first; with one, url is changed in place as the URL API's setters need.
 // False is the Standard's "failure" (a setter may still have changed part of url, as there).
-bool run_basic_parser(std::string_view input, const Url* base, Url& url,
-                      std::optional<State> state_override);
+bool run_basic_parser(std::string_view input, const detail::UrlRecord* base,
+                      detail::UrlRecord& url, std::optional<State> state_override);
 
 // The common absolute URL without the state machine; false (and url reset) when the input
 // needs it. The result is always the one run_basic_parser would give.
@@ -96,6 +152,8 @@ inline void percent_encode_byte(unsigned char byte, EncodeSet set, std::string& 
 }
 
 void percent_encode(std::string_view input, EncodeSet set, std::string& out);
+// The same into a buffer with room for three bytes per input byte; returns the new end.
+char* percent_encode_to(char* out, std::string_view input, EncodeSet set);
 std::string percent_decode(std::string_view input);
 
 inline bool is_ascii_alpha(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }

@@ -9,11 +9,13 @@
 namespace pravela::url {
 
 using detail::EncodeSet;
+using detail::UrlRecord;
 using detail::SchemeType;
 
 class Parser {
  public:
-  Parser(std::string_view input, const Url* base, Url& url, std::optional<State> state_override)
+  Parser(std::string_view input, const UrlRecord* base, UrlRecord& url,
+         std::optional<State> state_override)
       : input_(input),
         size_(static_cast<std::ptrdiff_t>(input.size())),
         base_(base),
@@ -37,17 +39,19 @@ class Parser {
     return pointer_ < size_ ? input_.substr(static_cast<std::size_t>(pointer_)) : std::string_view{};
   }
   bool remaining_starts_with(char ch) const { return at(pointer_ + 1) == ch; }
-  bool special() const { return detail::is_special(url_.scheme_type_); }
+  bool special() const { return detail::is_special(url_.scheme_type); }
   bool is_path_slash(int ch) const { return ch == '/' || (ch == '\\' && special()); }
   void set_host(detail::ParsedHost&& host) {
-    url_.host_ = Url::Host{host.kind, std::move(host.serialized)};
+    url_.has_host = true;
+    url_.host_kind = host.kind;
+    url_.host = std::move(host.serialized);
   }
-  void set_empty_host() { url_.host_ = Url::Host{HostKind::Empty, {}}; }
+  void set_empty_host() { url_.set_empty_host(); }
   void copy_base_authority() {
-    url_.username_ = base_->username_;
-    url_.password_ = base_->password_;
-    url_.host_ = base_->host_;
-    url_.port_ = base_->port_;
+    url_.username = base_->username;
+    url_.password = base_->password;
+    url_.copy_host(*base_);
+    url_.port = base_->port;
   }
 
   Step dispatch();
@@ -77,8 +81,8 @@ class Parser {
 
   std::string_view input_;
   std::ptrdiff_t size_;
-  const Url* base_;
-  Url& url_;
+  const UrlRecord* base_;
+  UrlRecord& url_;
   std::optional<State> override_;
   State state_;
   std::ptrdiff_t pointer_ = 0;
@@ -168,22 +172,22 @@ Parser::Step Parser::scheme() {
   if (override_) {
     // The Standard returns here leaving the URL as it was; to the setter that is a refusal.
     if (special() != detail::is_special(type)) return Step::Fail;
-    if ((url_.has_credentials() || url_.port_) && type == SchemeType::File) return Step::Fail;
-    if (url_.scheme_type_ == SchemeType::File && url_.host_ &&
-        url_.host_->kind == HostKind::Empty) {
+    if ((url_.has_credentials() || url_.port) && type == SchemeType::File) return Step::Fail;
+    if (url_.scheme_type == SchemeType::File && url_.has_host &&
+        url_.host_kind == HostKind::Empty) {
       return Step::Fail;
     }
   }
-  url_.scheme_ = std::move(buffer_);
-  url_.scheme_type_ = type;
+  url_.scheme = std::move(buffer_);
+  url_.scheme_type = type;
   buffer_.clear();
   if (override_) {
-    if (url_.port_ && url_.port_ == detail::default_port(type)) url_.port_.reset();
+    if (url_.port && url_.port == detail::default_port(type)) url_.port.reset();
     return Step::Return;
   }
   if (type == SchemeType::File) {
     state_ = State::File;
-  } else if (special() && base_ != nullptr && base_->scheme_ == url_.scheme_) {
+  } else if (special() && base_ != nullptr && base_->scheme == url_.scheme) {
     state_ = State::SpecialRelativeOrAuthority;
   } else if (special()) {
     state_ = State::SpecialAuthoritySlashes;
@@ -191,8 +195,8 @@ Parser::Step Parser::scheme() {
     state_ = State::PathOrAuthority;
     ++pointer_;
   } else {
-    url_.path_.clear();
-    url_.opaque_path_ = true;
+    url_.path.clear();
+    url_.opaque_path = true;
     state_ = State::OpaquePath;
   }
   return Step::Continue;
@@ -200,17 +204,18 @@ Parser::Step Parser::scheme() {
 
 // https://url.spec.whatwg.org/#no-scheme-state
 Parser::Step Parser::no_scheme() {
-  if (base_ == nullptr || (base_->opaque_path_ && c() != '#')) return Step::Fail;
-  if (base_->opaque_path_) {
-    url_.scheme_ = base_->scheme_;
-    url_.scheme_type_ = base_->scheme_type_;
-    url_.path_ = base_->path_;
-    url_.opaque_path_ = true;
-    url_.query_ = base_->query_;
-    url_.fragment_.emplace();
+  if (base_ == nullptr || (base_->opaque_path && c() != '#')) return Step::Fail;
+  if (base_->opaque_path) {
+    url_.scheme = base_->scheme;
+    url_.scheme_type = base_->scheme_type;
+    url_.path = base_->path;
+    url_.opaque_path = true;
+    url_.has_query = base_->has_query;
+    url_.query = base_->query;
+    url_.start_fragment();
     state_ = State::Fragment;
   } else {
-    state_ = base_->scheme_type_ != SchemeType::File ? State::Relative : State::File;
+    state_ = base_->scheme_type != SchemeType::File ? State::Relative : State::File;
     --pointer_;
   }
   return Step::Continue;
@@ -241,24 +246,25 @@ Parser::Step Parser::path_or_authority() {
 
 // https://url.spec.whatwg.org/#relative-state
 Parser::Step Parser::relative() {
-  url_.scheme_ = base_->scheme_;
-  url_.scheme_type_ = base_->scheme_type_;
+  url_.scheme = base_->scheme;
+  url_.scheme_type = base_->scheme_type;
   const int ch = c();
   if (is_path_slash(ch)) {
     state_ = State::RelativeSlash;
     return Step::Continue;
   }
   copy_base_authority();
-  url_.path_ = base_->path_;
-  url_.query_ = base_->query_;
+  url_.path = base_->path;
+  url_.has_query = base_->has_query;
+  url_.query = base_->query;
   if (ch == '?') {
-    url_.query_.emplace();
+    url_.start_query();
     state_ = State::Query;
   } else if (ch == '#') {
-    url_.fragment_.emplace();
+    url_.start_fragment();
     state_ = State::Fragment;
   } else if (ch != kEof) {
-    url_.query_.reset();
+    url_.drop_query();
     shorten_path();
     state_ = State::Path;
     --pointer_;
@@ -318,9 +324,9 @@ Parser::Step Parser::authority() {
   if (at_sign != std::string_view::npos) {
     const std::string_view userinfo = authority.substr(0, at_sign);
     const std::size_t colon = userinfo.find(':');
-    detail::percent_encode(userinfo.substr(0, colon), detail::kUserinfo, url_.username_);
+    detail::percent_encode(userinfo.substr(0, colon), detail::kUserinfo, url_.username);
     if (colon != std::string_view::npos) {
-      detail::percent_encode(userinfo.substr(colon + 1), detail::kUserinfo, url_.password_);
+      detail::percent_encode(userinfo.substr(colon + 1), detail::kUserinfo, url_.password);
     }
     if (at_sign + 1 == authority.size()) return Step::Fail;  // credentials but no host
     pointer_ += static_cast<std::ptrdiff_t>(at_sign + 1);
@@ -332,7 +338,7 @@ Parser::Step Parser::authority() {
 
 // https://url.spec.whatwg.org/#host-state
 Parser::Step Parser::host() {
-  if (override_ && url_.scheme_type_ == SchemeType::File) {
+  if (override_ && url_.scheme_type == SchemeType::File) {
     --pointer_;
     state_ = State::FileHost;
     return Step::Continue;
@@ -359,7 +365,7 @@ Parser::Step Parser::host() {
   }
   pointer_ += static_cast<std::ptrdiff_t>(end) - 1;
   if (special() && buffer.empty()) return Step::Fail;
-  if (override_ && buffer.empty() && (url_.has_credentials() || url_.port_)) return Step::Fail;
+  if (override_ && buffer.empty() && (url_.has_credentials() || url_.port)) return Step::Fail;
   auto parsed = detail::parse_host(buffer, !special());
   if (!parsed) return Step::Fail;
   set_host(std::move(*parsed));
@@ -381,11 +387,11 @@ Parser::Step Parser::port() {
   const bool ends_port = ch == kEof || ch == '?' || ch == '#' || is_path_slash(ch) || override_;
   if (!ends_port) return Step::Fail;
   if (end > 0) {
-    const auto default_port = detail::default_port(url_.scheme_type_);
+    const auto default_port = detail::default_port(url_.scheme_type);
     if (default_port && *default_port == value) {
-      url_.port_.reset();
+      url_.port.reset();
     } else {
-      url_.port_ = static_cast<std::uint16_t>(value);
+      url_.port = static_cast<std::uint16_t>(value);
     }
     if (override_) return Step::Return;
   }
@@ -397,34 +403,35 @@ Parser::Step Parser::port() {
 
 // https://url.spec.whatwg.org/#file-state
 Parser::Step Parser::file() {
-  url_.scheme_ = "file";
-  url_.scheme_type_ = SchemeType::File;
+  url_.scheme = "file";
+  url_.scheme_type = SchemeType::File;
   set_empty_host();
   const int ch = c();
   if (ch == '/' || ch == '\\') {
     state_ = State::FileSlash;
     return Step::Continue;
   }
-  if (base_ == nullptr || base_->scheme_type_ != SchemeType::File) {
+  if (base_ == nullptr || base_->scheme_type != SchemeType::File) {
     state_ = State::Path;
     --pointer_;
     return Step::Continue;
   }
-  url_.host_ = base_->host_;
-  url_.path_ = base_->path_;
-  url_.query_ = base_->query_;
+  url_.copy_host(*base_);
+  url_.path = base_->path;
+  url_.has_query = base_->has_query;
+  url_.query = base_->query;
   if (ch == '?') {
-    url_.query_.emplace();
+    url_.start_query();
     state_ = State::Query;
   } else if (ch == '#') {
-    url_.fragment_.emplace();
+    url_.start_fragment();
     state_ = State::Fragment;
   } else if (ch != kEof) {
-    url_.query_.reset();
+    url_.drop_query();
     if (!detail::starts_with_windows_drive_letter(rest())) {
       shorten_path();
     } else {
-      url_.path_.clear();
+      url_.path.clear();
     }
     state_ = State::Path;
     --pointer_;
@@ -439,15 +446,15 @@ Parser::Step Parser::file_slash() {
     state_ = State::FileHost;
     return Step::Continue;
   }
-  if (base_ != nullptr && base_->scheme_type_ == SchemeType::File) {
-    url_.host_ = base_->host_;
+  if (base_ != nullptr && base_->scheme_type == SchemeType::File) {
+    url_.copy_host(*base_);
     if (!detail::starts_with_windows_drive_letter(rest())) {
-      const std::string_view base_path = base_->path_;
+      const std::string_view base_path = base_->path;
       const std::string_view first =
           base_path.empty() ? std::string_view{} : base_path.substr(1, base_path.find('/', 1) - 1);
       if (detail::is_normalized_windows_drive_letter(first)) {
-        url_.path_ += '/';
-        url_.path_ += first;
+        url_.path += '/';
+        url_.path += first;
       }
     }
   }
@@ -468,9 +475,9 @@ Parser::Step Parser::file_host() {
   pointer_ += static_cast<std::ptrdiff_t>(end) - 1;
   if (!override_ && detail::is_windows_drive_letter(buffer)) {
     // The drive letter is the path's first segment, not a host; the path state goes on with it.
-    url_.path_ += '/';
-    segment_start_ = url_.path_.size();
-    url_.path_ += buffer;
+    url_.path += '/';
+    segment_start_ = url_.path.size();
+    url_.path += buffer;
     state_ = State::Path;
     return Step::Continue;
   }
@@ -499,16 +506,16 @@ Parser::Step Parser::path_start() {
     state_ = State::Path;
     if (ch != '/' && ch != '\\') --pointer_;
   } else if (!override_ && ch == '?') {
-    url_.query_.emplace();
+    url_.start_query();
     state_ = State::Query;
   } else if (!override_ && ch == '#') {
-    url_.fragment_.emplace();
+    url_.start_fragment();
     state_ = State::Fragment;
   } else if (ch != kEof) {
     state_ = State::Path;
     if (ch != '/') --pointer_;
-  } else if (override_ && !url_.host_) {
-    url_.path_ += '/';
+  } else if (override_ && !url_.has_host) {
+    url_.path += '/';
   }
   return Step::Continue;
 }
@@ -521,17 +528,17 @@ Parser::Step Parser::path() {
   if (ends_segment) {
     end_path_segment(is_path_slash(ch));
     if (ch == '?') {
-      url_.query_.emplace();
+      url_.start_query();
       state_ = State::Query;
     } else if (ch == '#') {
-      url_.fragment_.emplace();
+      url_.start_fragment();
       state_ = State::Fragment;
     }
     return Step::Continue;
   }
   if (segment_start_ == kNoSegment) {
-    url_.path_ += '/';
-    segment_start_ = url_.path_.size();
+    url_.path += '/';
+    segment_start_ = url_.path.size();
   }
   // The rest of the segment in one sweep; the pointer stops on its last character.
   const std::string_view text = rest();
@@ -544,7 +551,7 @@ Parser::Step Parser::path() {
     }
     ++end;
   }
-  detail::percent_encode(text.substr(0, end), detail::kPath, url_.path_);
+  detail::percent_encode(text.substr(0, end), detail::kPath, url_.path);
   pointer_ += static_cast<std::ptrdiff_t>(end) - 1;
   return Step::Continue;
 }
@@ -576,7 +583,7 @@ bool is_double_dot(std::string_view segment) {
 // The end of a segment in the path state: the segment already sits at the end of path_, so
 // dot segments are taken back out rather than never appended.
 void Parser::end_path_segment(bool ended_by_slash) {
-  std::string& path = url_.path_;
+  std::string& path = url_.path;
   if (segment_start_ == kNoSegment) {
     path += '/';
     segment_start_ = path.size();
@@ -589,7 +596,7 @@ void Parser::end_path_segment(bool ended_by_slash) {
   } else if (is_single_dot(segment)) {
     path.resize(segment_start_ - 1);
     if (!ended_by_slash) path += '/';
-  } else if (url_.scheme_type_ == SchemeType::File && segment_start_ == 1 &&
+  } else if (url_.scheme_type == SchemeType::File && segment_start_ == 1 &&
              detail::is_windows_drive_letter(segment)) {
     path[segment_start_ + 1] = ':';
   }
@@ -598,10 +605,10 @@ void Parser::end_path_segment(bool ended_by_slash) {
 
 // https://url.spec.whatwg.org/#shorten-a-urls-path
 void Parser::shorten_path() {
-  std::string& path = url_.path_;
+  std::string& path = url_.path;
   if (path.empty()) return;
   const std::size_t last = path.rfind('/');
-  if (url_.scheme_type_ == SchemeType::File && last == 0 &&
+  if (url_.scheme_type == SchemeType::File && last == 0 &&
       detail::is_normalized_windows_drive_letter(std::string_view(path).substr(1))) {
     return;
   }
@@ -612,20 +619,20 @@ void Parser::shorten_path() {
 Parser::Step Parser::opaque_path() {
   const int ch = c();
   if (ch == '?') {
-    url_.query_.emplace();
+    url_.start_query();
     state_ = State::Query;
   } else if (ch == '#') {
-    url_.fragment_.emplace();
+    url_.start_fragment();
     state_ = State::Fragment;
   } else if (ch == ' ') {
     const int next = at(pointer_ + 1);
-    url_.path_ += (next == '?' || next == '#') ? "%20" : " ";
+    url_.path += (next == '?' || next == '#') ? "%20" : " ";
   } else if (ch != kEof) {
     // Up to the next character that needs a decision, in one sweep.
     const std::string_view text = rest();
     std::size_t end = 1;
     while (end < text.size() && text[end] != '?' && text[end] != '#' && text[end] != ' ') ++end;
-    detail::percent_encode(text.substr(0, end), detail::kC0Control, url_.path_);
+    detail::percent_encode(text.substr(0, end), detail::kC0Control, url_.path);
     pointer_ += static_cast<std::ptrdiff_t>(end) - 1;
   }
   return Step::Continue;
@@ -638,10 +645,10 @@ Parser::Step Parser::query() {
   const std::string_view text = rest();
   const std::size_t end = override_ ? text.size() : std::min(text.find('#'), text.size());
   detail::percent_encode(text.substr(0, end),
-                         special() ? detail::kSpecialQuery : detail::kQuery, *url_.query_);
+                         special() ? detail::kSpecialQuery : detail::kQuery, url_.query);
   pointer_ += static_cast<std::ptrdiff_t>(end);
   if (end < text.size()) {
-    url_.fragment_.emplace();
+    url_.start_fragment();
     state_ = State::Fragment;
   }
   return Step::Continue;
@@ -649,13 +656,13 @@ Parser::Step Parser::query() {
 
 // https://url.spec.whatwg.org/#fragment-state
 Parser::Step Parser::fragment() {
-  detail::percent_encode(rest(), detail::kFragment, *url_.fragment_);
+  detail::percent_encode(rest(), detail::kFragment, url_.fragment);
   pointer_ = size_;
   return Step::Continue;
 }
 
 // https://url.spec.whatwg.org/#concept-basic-url-parser
-bool run_basic_parser(std::string_view input, const Url* base, Url& url,
+bool run_basic_parser(std::string_view input, const UrlRecord* base, UrlRecord& url,
                       std::optional<State> state_override) {
   if (!state_override) input = detail::trim_c0_control_or_space(input);
   std::string cleaned;

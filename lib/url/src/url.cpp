@@ -1,23 +1,13 @@
-// Reading a parsed URL: the URL API's getters, the serializer and parse() itself.
+// Reading a parsed URL: the URL API's getters, the conversion between the serialized form and
+// the parser's record, and parse() itself.
 #include <charconv>
 
 #include "internal.hpp"
 
 namespace pravela::url {
 
-std::optional<Url> parse(std::string_view input, const Url* base) {
-  std::optional<Url> url(std::in_place);
-  if (base == nullptr && try_fast_parse(input, *url)) return url;
-  if (!run_basic_parser(input, base, *url, std::nullopt)) url.reset();
-  return url;
-}
-
-bool Url::is_special() const { return detail::is_special(scheme_type_); }
-
-std::optional<HostKind> Url::host_kind() const {
-  if (!host_) return std::nullopt;
-  return host_->kind;
-}
+using detail::UrlCodec;
+using detail::UrlRecord;
 
 namespace {
 
@@ -29,60 +19,144 @@ void append_port(std::string& out, std::uint16_t port) {
 
 }  // namespace
 
+void UrlRecord::clear() {
+  scheme.clear();
+  scheme_type = SchemeType::NotSpecial;
+  username.clear();
+  password.clear();
+  has_host = false;
+  host_kind = HostKind::Empty;
+  host.clear();
+  port.reset();
+  path.clear();
+  opaque_path = false;
+  drop_query();
+  has_fragment = false;
+  fragment.clear();
+}
+
 // https://url.spec.whatwg.org/#concept-url-serializer
-std::string Url::href() const {
-  std::string out;
-  out.reserve(scheme_.size() + username_.size() + password_.size() +
-              (host_ ? host_->serialized.size() : 0) + path_.size() +
-              (query_ ? query_->size() : 0) + (fragment_ ? fragment_->size() : 0) + 16);
-  out += scheme_;
+Url UrlCodec::make(const UrlRecord& record) {
+  Url url;
+  std::string& out = url.href_;
+  out.reserve(record.scheme.size() + record.username.size() + record.password.size() +
+              record.host.size() + record.path.size() + record.query.size() +
+              record.fragment.size() + 16);
+  out += record.scheme;
+  url.scheme_end_ = out.size();
   out += ':';
-  if (host_) {
+  url.scheme_type_ = record.scheme_type;
+  if (record.has_host) {
     out += "//";
-    if (has_credentials()) {
-      out += username_;
-      if (!password_.empty()) {
+    url.username_begin_ = out.size();
+    if (record.has_credentials()) {
+      out += record.username;
+      url.username_end_ = out.size();
+      if (!record.password.empty()) {
         out += ':';
-        out += password_;
+        out += record.password;
       }
       out += '@';
+    } else {
+      url.username_end_ = out.size();
     }
-    out += host_->serialized;
-    if (port_) {
+    url.host_begin_ = out.size();
+    out += record.host;
+    url.host_end_ = out.size();
+    url.has_host_ = true;
+    url.host_kind_ = record.host_kind;
+    if (record.port) {
       out += ':';
-      append_port(out, *port_);
+      append_port(out, *record.port);
+      url.port_ = record.port;
     }
-  } else if (!opaque_path_ && path_.size() > 1 && path_[0] == '/' && path_[1] == '/') {
-    // Without "/." the empty first segment would read back as a host.
-    out += "/.";
+  } else {
+    url.username_begin_ = url.username_end_ = url.host_begin_ = url.host_end_ = out.size();
+    if (!record.opaque_path && record.path.size() > 1 && record.path[0] == '/' &&
+        record.path[1] == '/') {
+      out += "/.";  // without it the empty first segment would read back as a host
+    }
   }
-  out += path_;
-  if (query_) {
+  url.path_begin_ = out.size();
+  out += record.path;
+  url.path_end_ = out.size();
+  url.opaque_path_ = record.opaque_path;
+  if (record.has_query) {
     out += '?';
-    out += *query_;
+    out += record.query;
+    url.has_query_ = true;
   }
-  if (fragment_) {
+  url.query_end_ = out.size();
+  if (record.has_fragment) {
     out += '#';
-    out += *fragment_;
+    out += record.fragment;
+    url.has_fragment_ = true;
   }
-  return out;
+  return url;
 }
 
-std::string Url::protocol() const { return scheme_ + ':'; }
-std::string Url::username() const { return username_; }
-std::string Url::password() const { return password_; }
+void UrlCodec::read(const Url& url, UrlRecord& record) {
+  const std::string_view href = url.href_;
+  record.scheme.assign(href.substr(0, url.scheme_end_));
+  record.scheme_type = url.scheme_type_;
+  record.username.assign(href.substr(url.username_begin_, url.username_end_ - url.username_begin_));
+  record.password.clear();
+  if (url.has_credentials() && href[url.username_end_] == ':') {
+    record.password.assign(href.substr(url.username_end_ + 1, url.host_begin_ - url.username_end_ - 2));
+  }
+  record.has_host = url.has_host_;
+  record.host_kind = url.host_kind_;
+  record.host.assign(href.substr(url.host_begin_, url.host_end_ - url.host_begin_));
+  record.port = url.port_;
+  record.path.assign(href.substr(url.path_begin_, url.path_end_ - url.path_begin_));
+  record.opaque_path = url.opaque_path_;
+  record.has_query = url.has_query_;
+  record.query.clear();
+  if (url.has_query_) record.query.assign(href.substr(url.path_end_ + 1, url.query_end_ - url.path_end_ - 1));
+  record.has_fragment = url.has_fragment_;
+  record.fragment.clear();
+  if (url.has_fragment_) record.fragment.assign(href.substr(url.query_end_ + 1));
+}
 
+std::optional<Url> parse(std::string_view input, const Url* base) {
+  if (base == nullptr) {
+    std::optional<Url> url(std::in_place);
+    if (try_fast_parse(input, *url)) return url;
+  }
+  // The records keep their capacity from one parse to the next.
+  thread_local UrlRecord record;
+  thread_local UrlRecord base_record;
+  record.clear();
+  if (base != nullptr) UrlCodec::read(*base, base_record);
+  if (!run_basic_parser(input, base != nullptr ? &base_record : nullptr, record, std::nullopt)) {
+    return std::nullopt;
+  }
+  return UrlCodec::make(record);
+}
+
+std::optional<HostKind> Url::host_kind() const {
+  if (!has_host_) return std::nullopt;
+  return host_kind_;
+}
+
+std::string Url::protocol() const { return href_.substr(0, scheme_end_ + 1); }
+
+std::string Url::username() const {
+  return href_.substr(username_begin_, username_end_ - username_begin_);
+}
+
+std::string Url::password() const {
+  if (!has_credentials() || href_[username_end_] != ':') return {};
+  return href_.substr(username_end_ + 1, host_begin_ - username_end_ - 2);
+}
+
+// The host and, when there is one, ":" and the port sit right before the path.
 std::string Url::host() const {
-  if (!host_) return {};
-  std::string out = host_->serialized;
-  if (port_) {
-    out += ':';
-    append_port(out, *port_);
-  }
-  return out;
+  if (!has_host_) return {};
+  return href_.substr(host_begin_, path_begin_ - host_begin_);
 }
 
-std::string Url::hostname() const { return host_ ? host_->serialized : std::string{}; }
+std::string Url::hostname() const { return href_.substr(host_begin_, host_end_ - host_begin_); }
 
 std::string Url::port() const {
   std::string out;
@@ -90,16 +164,26 @@ std::string Url::port() const {
   return out;
 }
 
-std::string Url::pathname() const { return path_; }
+std::string Url::pathname() const { return href_.substr(path_begin_, path_end_ - path_begin_); }
 
 std::string Url::search() const {
-  if (!query_ || query_->empty()) return {};
-  return '?' + *query_;
+  if (!has_query_ || query_end_ == path_end_ + 1) return {};
+  return href_.substr(path_end_, query_end_ - path_end_);
 }
 
 std::string Url::hash() const {
-  if (!fragment_ || fragment_->empty()) return {};
-  return '#' + *fragment_;
+  if (!has_fragment_ || query_end_ + 1 == href_.size()) return {};
+  return href_.substr(query_end_);
+}
+
+std::optional<std::string> Url::query() const {
+  if (!has_query_) return std::nullopt;
+  return href_.substr(path_end_ + 1, query_end_ - path_end_ - 1);
+}
+
+std::optional<std::string> Url::fragment() const {
+  if (!has_fragment_) return std::nullopt;
+  return href_.substr(query_end_ + 1);
 }
 
 // https://url.spec.whatwg.org/#concept-url-origin
@@ -110,13 +194,13 @@ Origin Url::origin() const {
     case detail::SchemeType::Ws:
     case detail::SchemeType::Wss:
     case detail::SchemeType::Ftp:
-      return Origin::tuple(scheme_, host_ ? host_->serialized : std::string{}, port_);
+      return Origin::tuple(scheme(), hostname(), port_);
     case detail::SchemeType::File:
       return Origin::opaque();
     case detail::SchemeType::NotSpecial:
       break;
   }
-  if (scheme_ == "blob") {
+  if (scheme() == "blob") {
     // A blob URL's origin is the origin of the URL inside its path, for web URLs only.
     const auto inner = parse(pathname());
     if (inner && (inner->scheme_type_ == detail::SchemeType::Http ||

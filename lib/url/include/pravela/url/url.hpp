@@ -18,11 +18,14 @@ enum class SchemeType : std::uint8_t { NotSpecial, Http, Https, Ws, Wss, Ftp, Fi
 }  // namespace detail
 
 class Origin;
+namespace detail {
+class UrlCodec;
+}  // namespace detail
 
 class Url {
  public:
   // The URL API's getters, serialized as that API serializes them.
-  std::string href() const;
+  const std::string& href() const { return href_; }
   std::string protocol() const;  // scheme + ":"
   std::string username() const;
   std::string password() const;
@@ -34,15 +37,15 @@ class Url {
   std::string hash() const;    // "" or "#" + fragment
 
   // Raw parts.
-  const std::string& scheme() const { return scheme_; }
-  bool is_special() const;
-  bool has_host() const { return host_.has_value(); }
+  std::string scheme() const { return href_.substr(0, scheme_end_); }
+  bool is_special() const { return scheme_type_ != detail::SchemeType::NotSpecial; }
+  bool has_host() const { return has_host_; }
   std::optional<HostKind> host_kind() const;
   std::optional<std::uint16_t> port_number() const { return port_; }
   bool has_opaque_path() const { return opaque_path_; }
-  const std::optional<std::string>& query() const { return query_; }
-  const std::optional<std::string>& fragment() const { return fragment_; }
-  bool has_credentials() const { return !username_.empty() || !password_.empty(); }
+  std::optional<std::string> query() const;     // without "?"; "" when the URL ends in "?"
+  std::optional<std::string> fragment() const;  // without "#"
+  bool has_credentials() const { return host_begin_ != username_begin_; }
 
   Origin origin() const;
 
@@ -59,29 +62,31 @@ class Url {
   bool set_search(std::string_view value);
   bool set_hash(std::string_view value);
 
-  friend bool operator==(const Url& a, const Url& b) { return a.href() == b.href(); }
+  friend bool operator==(const Url& a, const Url& b) { return a.href_ == b.href_; }
 
  private:
-  friend class Parser;
   friend class FastParser;
-  struct Host {
-    HostKind kind;
-    std::string serialized;  // as it appears in href (IPv6 in brackets)
-    friend bool operator==(const Host&, const Host&) = default;
-  };
-  std::string scheme_;
-  std::string username_;
-  std::string password_;
-  std::optional<Host> host_;
+  friend class detail::UrlCodec;
+
+  // The serialization, and where each component sits in it:
+  //   scheme ":" ["//" [username [":" password] "@"] host [":" port]] path ["?" query] ["#" fragment]
+  // One string for the whole URL: parsing allocates once and href() costs nothing.
+  std::string href_;
+  std::size_t scheme_end_ = 0;      // the ":" after the scheme
+  std::size_t username_begin_ = 0;  // after "//"; with no credentials host_begin_ is here too
+  std::size_t username_end_ = 0;
+  std::size_t host_begin_ = 0;
+  std::size_t host_end_ = 0;
+  std::size_t path_begin_ = 0;  // after any "/." that keeps a leading "//" from reading as a host
+  std::size_t path_end_ = 0;    // the "?" of the query, the "#" of the fragment, or the end
+  std::size_t query_end_ = 0;   // the "#" of the fragment or the end; path_end_ without a query
   std::optional<std::uint16_t> port_;
-  // The path as the path serializer writes it ("/a/b"; "" for no segments), or the opaque path.
-  // One string rather than a list of segments: every segment operation the parser needs works
-  // on the last segment or the first, and href() then copies it whole.
-  std::string path_;
-  bool opaque_path_ = false;
   detail::SchemeType scheme_type_ = detail::SchemeType::NotSpecial;
-  std::optional<std::string> query_;
-  std::optional<std::string> fragment_;
+  HostKind host_kind_ = HostKind::Empty;
+  bool has_host_ = false;
+  bool opaque_path_ = false;
+  bool has_query_ = false;
+  bool has_fragment_ = false;
 };
 
 // https://url.spec.whatwg.org/#concept-url-origin

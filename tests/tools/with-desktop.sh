@@ -70,7 +70,8 @@ chmod 700 "$root/runtime"
 # -displayfd lets the server pick a free display number and tell us which. The abstract socket
 # stays on: a server in another mount namespace (with its own /tmp, so its lock file is out of
 # sight) still holds its abstract name, and clients would otherwise reach that server instead.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
+# -noreset: a server resets when its last client leaves, refusing connections for a moment.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
   3>"$root/display" >"$root/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do

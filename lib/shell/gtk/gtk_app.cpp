@@ -106,7 +106,7 @@ Status GtkApp::initialize_facilities() {
             [&](const NotificationFacility&) -> Status {
               notifier_ = std::make_unique<Notifier>(
                   config_.product_name, config_.identifier,
-                  [this] { return instance_->connection(); });
+                  [this] { return instance_->bus(); });
               return {};
             }},
         facility);
@@ -270,8 +270,10 @@ Status GtkApp::build_tray(TraySpec spec) {
   return run_on_ui(*ui_, [&]() -> Status {
     if (exit_requested_.load()) return fail(std::string(kUiThreadGoneText));
     if (tray_) return fail("the tray icon is already built");
+    Result<GDBusConnection*> bus = instance_->bus();
+    if (!bus) return fail("the tray icon needs the session bus: " + bus.error().text);
     Result<std::unique_ptr<StatusNotifierItem>> item =
-        StatusNotifierItem::build(instance_->connection(), std::move(spec), *this);
+        StatusNotifierItem::build(*bus, std::move(spec), *this);
     if (!item) return std::unexpected(item.error());
     tray_ = std::move(*item);
     return {};

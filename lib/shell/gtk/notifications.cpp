@@ -22,7 +22,7 @@ void sent(GObject* source, GAsyncResult* result, gpointer) noexcept {
 }  // namespace
 
 Notifier::Notifier(std::string application_name, std::string desktop_entry,
-                   std::function<GDBusConnection*()> connection)
+                   std::function<Result<GDBusConnection*>()> connection)
     : application_name_(std::move(application_name)),
       desktop_entry_(std::move(desktop_entry)),
       connection_(std::move(connection)) {}
@@ -41,14 +41,10 @@ GVariant* Notifier::parameters(std::string_view title, std::string_view body) co
 }
 
 Status Notifier::show(UiThread& ui, std::string_view title, std::string_view body) {
-  GObjectPtr<GDBusConnection> bus;
-  if (GDBusConnection* connection = connection_ ? connection_() : nullptr) {
-    bus = ref_object(connection);
-  } else {
-    GErrorPtr error;
-    bus = adopt_object(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
-    if (!bus) return fail(error.message());
-  }
+  if (!connection_) return fail("the session bus cannot be reached");
+  Result<GDBusConnection*> connection = connection_();
+  if (!connection) return std::unexpected(connection.error());
+  GObjectPtr<GDBusConnection> bus = ref_object(*connection);
   const int timeout = static_cast<int>(kTimeout.count());
   if (ui.is_current()) {
     g_dbus_connection_call(bus.get(), kService, kPath, kService, "Notify",

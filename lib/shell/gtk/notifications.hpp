@@ -18,9 +18,9 @@ class Notifier {
  public:
   static constexpr std::chrono::milliseconds kTimeout{2'000};
 
-  // The connection is asked for at each call (null without a session bus).
+  // The connection is asked for at each call (an error without a session bus).
   Notifier(std::string application_name, std::string desktop_entry,
-           std::function<GDBusConnection*()> connection);
+           std::function<Result<GDBusConnection*>()> connection);
 
   // On the UI thread the request is only sent (answer: success); from any other thread the
   // caller waits for the server's answer, at most kTimeout, and gets its error text.
@@ -31,7 +31,7 @@ class Notifier {
 
   std::string application_name_;
   std::string desktop_entry_;
-  std::function<GDBusConnection*()> connection_;
+  std::function<Result<GDBusConnection*>()> connection_;
 };
 
 }  // namespace pravela::shell::gtk

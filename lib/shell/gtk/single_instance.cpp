@@ -116,6 +116,13 @@ Status SingleInstance::start(GApplicationFlags flags) {
   if (!g_application_register(G_APPLICATION(application_.get()), nullptr, error.out())) {
     return fail(error.message());
   }
+  if (connection() == nullptr) {
+    // GApplication drops the reason; ask once more for it, now rather than at every use.
+    GErrorPtr bus_error;
+    GObjectPtr<GDBusConnection> retry =
+        adopt_object(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, bus_error.out()));
+    bus_error_ = bus_error ? bus_error.message() : "the session bus cannot be reached";
+  }
   return {};
 }
 
@@ -151,6 +158,11 @@ Status SingleInstance::start_alone() { return start(G_APPLICATION_NON_UNIQUE); }
 GDBusConnection* SingleInstance::connection() const {
   if (!application_) return nullptr;
   return g_application_get_dbus_connection(G_APPLICATION(application_.get()));
+}
+
+Result<GDBusConnection*> SingleInstance::bus() const {
+  if (GDBusConnection* found = connection()) return found;
+  return fail(bus_error_.empty() ? "the session bus cannot be reached" : bus_error_);
 }
 
 void SingleInstance::release() {

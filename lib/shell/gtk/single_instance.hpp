@@ -50,6 +50,8 @@ class SingleInstance {
   GtkApplication* application() const { return application_.get(); }
   // Null without a session bus.
   GDBusConnection* connection() const;
+  // The session bus, or why there is none.
+  Result<GDBusConnection*> bus() const;
 
   // UI thread: where forwarded command lines go (they arrive on the UI thread).
   void set_receiver(std::function<void(ForwardedLaunch)> receiver) {
@@ -72,6 +74,7 @@ class SingleInstance {
   GObjectPtr<GDBusConnection> exported_on_;
   std::function<void(ForwardedLaunch)> receiver_;
   bool primary_ = false;
+  std::string bus_error_;  // why there is no session bus, when there is none
 };
 
 }  // namespace pravela::shell::gtk

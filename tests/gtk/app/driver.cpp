@@ -189,11 +189,11 @@ Status setup(App& app) {
     say("tray " + outcome(build_tray(app)));
     return fail(failure);
   }
+  say("ready");
   std::thread([&app] {
     std::string line;
     while (std::getline(std::cin, line)) run_command(app, line);
   }).detach();
-  say("ready");
   return {};
 }
 

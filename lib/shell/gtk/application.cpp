@@ -78,8 +78,8 @@ static void shell_application_init(ShellApplication* self) {
 
 GtkApplication* new_shell_application(const std::string& identifier, GApplicationFlags flags,
                                       ApplicationHooks* hooks) {
-  gpointer object = g_object_new(shell_application_get_type(), "application-id",
-                                 identifier.c_str(), "flags", flags, nullptr);
+  gpointer object = g_object_new(shell_application_get_type(), "application-id", identifier.c_str(),
+                                 "flags", flags, nullptr);
   as_shell(object)->hooks = hooks;
   return GTK_APPLICATION(object);
 }

@@ -17,16 +17,22 @@ gboolean run_job(gpointer data) noexcept {
   return G_SOURCE_REMOVE;
 }
 
-void free_job(gpointer data) noexcept { delete static_cast<Job*>(data); }
+void free_job(gpointer data) noexcept {
+  delete static_cast<Job*>(data);
+}
 
 }  // namespace
 
 GlibUiThread::GlibUiThread()
     : owner_(std::this_thread::get_id()), context_(g_main_context_ref(g_main_context_default())) {}
 
-GlibUiThread::~GlibUiThread() { g_main_context_unref(context_); }
+GlibUiThread::~GlibUiThread() {
+  g_main_context_unref(context_);
+}
 
-bool GlibUiThread::is_current() const { return std::this_thread::get_id() == owner_; }
+bool GlibUiThread::is_current() const {
+  return std::this_thread::get_id() == owner_;
+}
 
 bool GlibUiThread::post(std::function<void()> job) {
   if (is_closed()) return false;

@@ -77,38 +77,42 @@ Status GtkApp::initialize_facilities() {
   if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0') {
     gdk_set_allowed_backends("x11");
   }
+  // The window class then names the desktop entry (<identifier>.desktop), which is how taskbars
+  // match windows to their launcher and icon.
+  if (g_application_id_is_valid(config_.identifier.c_str()))
+    g_set_prgname(config_.identifier.c_str());
+  if (!config_.product_name.empty()) g_set_application_name(config_.product_name.c_str());
   instance_ = std::make_unique<SingleInstance>(config_.identifier);
   for (const Facility& facility : assembly_.facilities) {
     Status done = std::visit(
-        Overloaded{
-            [&](const SingleInstanceGuard& guard) -> Status {
-              on_second_launch_ = guard.on_second_launch;
-              Result<SingleInstance::Role> role = instance_->claim(assembly_.argv);
-              if (!role) return std::unexpected(role.error());
-              if (*role == SingleInstance::Role::Forwarded) {
-                std::fflush(nullptr);
-                std::exit(0);
-              }
-              return {};
-            },
-            [&](const DeepLinkComponent&) -> Status {
-              deep_links_.emplace(config_.deep_link_schemes, assembly_.argv);
-              return {};
-            },
-            [&](const WindowPlacementComponent& settings) -> Status {
-              placement_ = std::make_unique<WindowPlacement>(settings, config_.identifier);
-              return {};
-            },
-            [&](const OpenerFacility&) -> Status {
-              opener_installed_ = true;
-              return {};
-            },
-            [&](const NotificationFacility&) -> Status {
-              notifier_ = std::make_unique<Notifier>(
-                  config_.product_name, config_.identifier,
-                  [this] { return instance_->bus(); });
-              return {};
-            }},
+        Overloaded{[&](const SingleInstanceGuard& guard) -> Status {
+                     on_second_launch_ = guard.on_second_launch;
+                     Result<SingleInstance::Role> role = instance_->claim(assembly_.argv);
+                     if (!role) return std::unexpected(role.error());
+                     if (*role == SingleInstance::Role::Forwarded) {
+                       std::fflush(nullptr);
+                       std::exit(0);
+                     }
+                     return {};
+                   },
+                   [&](const DeepLinkComponent&) -> Status {
+                     deep_links_.emplace(config_.deep_link_schemes, assembly_.argv);
+                     return {};
+                   },
+                   [&](const WindowPlacementComponent& settings) -> Status {
+                     placement_ = std::make_unique<WindowPlacement>(settings, config_.identifier);
+                     return {};
+                   },
+                   [&](const OpenerFacility&) -> Status {
+                     opener_installed_ = true;
+                     return {};
+                   },
+                   [&](const NotificationFacility&) -> Status {
+                     notifier_ =
+                         std::make_unique<Notifier>(config_.product_name, config_.identifier,
+                                                    [this] { return instance_->bus(); });
+                     return {};
+                   }},
         facility);
     if (!done) return done;
   }
@@ -225,13 +229,17 @@ void GtkApp::wind_down() {
   tasks_->shutdown();
 }
 
-std::shared_ptr<Window> GtkApp::find_window(std::string_view label) { return windows_->find(label); }
+std::shared_ptr<Window> GtkApp::find_window(std::string_view label) {
+  return windows_->find(label);
+}
 
 Result<std::shared_ptr<Window>> GtkApp::build_window(WindowSpec spec) {
   return windows_->build(std::move(spec));
 }
 
-void GtkApp::spawn(std::function<void()> task) { ignore(tasks_->spawn(std::move(task))); }
+void GtkApp::spawn(std::function<void()> task) {
+  ignore(tasks_->spawn(std::move(task)));
+}
 
 void GtkApp::exit(int code) {
   if (exit_requested_.exchange(true)) return;  // the first request decides the code
@@ -264,7 +272,9 @@ Result<MenuItem> GtkApp::create_menu_item(std::string id, std::string text, bool
   return make_menu_item(std::move(id), std::move(text), enabled);
 }
 
-Result<Menu> GtkApp::create_menu(std::vector<MenuItem> items) { return make_menu(std::move(items)); }
+Result<Menu> GtkApp::create_menu(std::vector<MenuItem> items) {
+  return make_menu(std::move(items));
+}
 
 Status GtkApp::build_tray(TraySpec spec) {
   return run_on_ui(*ui_, [&]() -> Status {

@@ -93,8 +93,8 @@ class GtkApp final : public App {
 
   GMainLoop* loop_ = nullptr;
   std::vector<guint> signal_sources_;
-  bool ready_ = false;                     // UI thread: the setup hook has succeeded
-  std::vector<ForwardedLaunch> pending_;   // UI thread: launches received before that
+  bool ready_ = false;                    // UI thread: the setup hook has succeeded
+  std::vector<ForwardedLaunch> pending_;  // UI thread: launches received before that
   std::atomic<bool> exit_requested_{false};
   std::atomic<int> exit_code_{0};
   bool setup_failed_ = false;

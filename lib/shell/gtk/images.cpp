@@ -18,7 +18,8 @@ Status check_image(const RgbaImage& image) {
 Result<RgbaImage> decode_png(std::span<const unsigned char> png) {
   if (png.empty()) return fail("the PNG data is empty");
   GErrorPtr error;
-  GObjectPtr<GdkPixbufLoader> loader = adopt_object(gdk_pixbuf_loader_new_with_type("png", error.out()));
+  GObjectPtr<GdkPixbufLoader> loader =
+      adopt_object(gdk_pixbuf_loader_new_with_type("png", error.out()));
   if (!loader) return fail(error.message());
   bool written = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), error.out());
   // The loader must be closed even after a failed write, or it complains when finalized.

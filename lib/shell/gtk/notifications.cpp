@@ -47,17 +47,16 @@ Status Notifier::show(UiThread& ui, std::string_view title, std::string_view bod
   GObjectPtr<GDBusConnection> bus = ref_object(*connection);
   const int timeout = static_cast<int>(kTimeout.count());
   if (ui.is_current()) {
-    g_dbus_connection_call(bus.get(), kService, kPath, kService, "Notify",
-                           parameters(title, body), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-                           timeout, nullptr, sent, nullptr);
+    g_dbus_connection_call(bus.get(), kService, kPath, kService, "Notify", parameters(title, body),
+                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, sent,
+                           nullptr);
     return {};
   }
   // A worker may wait: GDBus connections are safe to use from any thread.
   GErrorPtr error;
-  GVariantPtr reply(g_dbus_connection_call_sync(bus.get(), kService, kPath, kService, "Notify",
-                                                parameters(title, body), G_VARIANT_TYPE("(u)"),
-                                                G_DBUS_CALL_FLAGS_NONE, timeout, nullptr,
-                                                error.out()));
+  GVariantPtr reply(g_dbus_connection_call_sync(
+      bus.get(), kService, kPath, kService, "Notify", parameters(title, body),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, error.out()));
   if (!reply) return fail(error.message());
   return {};
 }

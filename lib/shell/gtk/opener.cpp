@@ -33,7 +33,8 @@ void launch_finished(GObject*, GAsyncResult* result, gpointer data) noexcept {
       static_cast<std::shared_ptr<LaunchOutcome>*>(data));
   GErrorPtr error;
   Status status;
-  if (!g_app_info_launch_default_for_uri_finish(result, error.out())) status = fail(error.message());
+  if (!g_app_info_launch_default_for_uri_finish(result, error.out()))
+    status = fail(error.message());
   if (*outcome) (*outcome)->set(std::move(status));
 }
 
@@ -52,7 +53,8 @@ void start_launch(const std::string& uri, std::shared_ptr<LaunchOutcome> outcome
 Status open_with_default_handler(UiThread& ui, std::string_view uri) {
   if (uri.empty()) return fail("the address is empty");
   std::string text(uri);
-  if (g_uri_peek_scheme(text.c_str()) == nullptr) return fail("\"" + text + "\" is not an absolute address");
+  if (g_uri_peek_scheme(text.c_str()) == nullptr)
+    return fail("\"" + text + "\" is not an absolute address");
   if (ui.is_current()) {
     start_launch(text, nullptr);
     return {};

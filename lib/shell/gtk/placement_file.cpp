@@ -59,12 +59,12 @@ std::optional<PlacementEntry> read_entry(const nlohmann::json& entry) {
   auto visible = read_flag(entry, "visible");
   auto decorated = read_flag(entry, "decorated");
   auto fullscreen = read_flag(entry, "fullscreen");
-  if (!width || !height || !x || !y || !prev_x || !prev_y || !maximized || !visible ||
-      !decorated || !fullscreen) {
+  if (!width || !height || !x || !y || !prev_x || !prev_y || !maximized || !visible || !decorated ||
+      !fullscreen) {
     return std::nullopt;
   }
-  return PlacementEntry{*width,      *height,  *x,         *y,         *prev_x,
-                        *prev_y,     *maximized, *visible, *decorated, *fullscreen};
+  return PlacementEntry{*width,  *height,    *x,       *y,         *prev_x,
+                        *prev_y, *maximized, *visible, *decorated, *fullscreen};
 }
 
 bool is_all_zero(const PlacementEntry& entry) {
@@ -143,11 +143,10 @@ Status write_placement_file(const std::string& path, const PlacementMap& entries
   const std::string text = serialize_placement(entries);
   GErrorPtr error;
   // CONSISTENT: a temporary file renamed over the old one; DURABLE: flushed before the rename.
-  if (!g_file_set_contents_full(
-          path.c_str(), text.data(), static_cast<gssize>(text.size()),
-          static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
-                                             G_FILE_SET_CONTENTS_DURABLE),
-          0600, error.out())) {
+  if (!g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
+                                static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
+                                                                   G_FILE_SET_CONTENTS_DURABLE),
+                                0600, error.out())) {
     return fail(error.message());
   }
   return {};

@@ -40,16 +40,15 @@ GVariant* forward_parameters(const std::vector<std::string>& argv) {
     g_variant_builder_add(&platform_data, "{sv}", "desktop-startup-id",
                           g_variant_new_string(startup_id));
   }
-  return g_variant_new("(@aay@aya{sv})",
-                       g_variant_new_bytestring_array(strings.data(), -1),
+  return g_variant_new("(@aay@aya{sv})", g_variant_new_bytestring_array(strings.data(), -1),
                        g_variant_new_bytestring(cwd.get()), &platform_data);
 }
 
 bool name_has_owner(GDBusConnection* bus, const std::string& name) {
   GVariantPtr reply(g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "NameHasOwner", g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"),
-      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+      nullptr, nullptr));
   if (!reply) return false;
   gboolean owned = FALSE;
   g_variant_get(reply.get(), "(b)", &owned);
@@ -86,9 +85,9 @@ ForwardedLaunch read_launch(GVariant* parameters) {
 SingleInstance::SingleInstance(std::string identifier) : identifier_(std::move(identifier)) {
   hooks_.export_objects = [this](GDBusConnection* connection, GError** error) {
     static const GDBusInterfaceVTable vtable = {on_method_call, nullptr, nullptr, {}};
-    registration_ = g_dbus_connection_register_object(
-        connection, object_path_for(identifier_).c_str(), interface_info(), &vtable, this,
-        nullptr, error);
+    registration_ =
+        g_dbus_connection_register_object(connection, object_path_for(identifier_).c_str(),
+                                          interface_info(), &vtable, this, nullptr, error);
     if (registration_ == 0) return false;
     exported_on_ = ref_object(connection);
     return true;
@@ -130,12 +129,14 @@ Result<SingleInstance::Role> SingleInstance::claim(const std::vector<std::string
   if (!g_application_id_is_valid(identifier_.c_str())) {
     return fail("\"" + identifier_ + "\" is not a valid application identifier");
   }
-  GObjectPtr<GDBusConnection> bus = adopt_object(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  GObjectPtr<GDBusConnection> bus =
+      adopt_object(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   // Asking the bus first keeps GApplication from contacting a busy running instance with no
   // time limit while it registers.
   if (bus && name_has_owner(bus.get(), identifier_)) {
     if (forward(bus.get(), identifier_, argv)) return Role::Forwarded;
-    if (Status started = start(G_APPLICATION_NON_UNIQUE); !started) return std::unexpected(started.error());
+    if (Status started = start(G_APPLICATION_NON_UNIQUE); !started)
+      return std::unexpected(started.error());
     return Role::Separate;
   }
   if (Status started = start(G_APPLICATION_DEFAULT_FLAGS); !started) {
@@ -143,9 +144,11 @@ Result<SingleInstance::Role> SingleInstance::claim(const std::vector<std::string
   }
   if (g_application_get_is_remote(G_APPLICATION(application_.get()))) {
     // Another process took the name between the question and the registration.
-    GDBusConnection* connection = g_application_get_dbus_connection(G_APPLICATION(application_.get()));
+    GDBusConnection* connection =
+        g_application_get_dbus_connection(G_APPLICATION(application_.get()));
     if (connection != nullptr && forward(connection, identifier_, argv)) return Role::Forwarded;
-    if (Status started = start(G_APPLICATION_NON_UNIQUE); !started) return std::unexpected(started.error());
+    if (Status started = start(G_APPLICATION_NON_UNIQUE); !started)
+      return std::unexpected(started.error());
     return Role::Separate;
   }
   if (connection() == nullptr) return Role::Separate;
@@ -153,7 +156,9 @@ Result<SingleInstance::Role> SingleInstance::claim(const std::vector<std::string
   return Role::Primary;
 }
 
-Status SingleInstance::start_alone() { return start(G_APPLICATION_NON_UNIQUE); }
+Status SingleInstance::start_alone() {
+  return start(G_APPLICATION_NON_UNIQUE);
+}
 
 GDBusConnection* SingleInstance::connection() const {
   if (!application_) return nullptr;
@@ -170,9 +175,9 @@ void SingleInstance::release() {
   if (!primary_ || bus == nullptr) return;
   primary_ = false;
   GVariantPtr reply(g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "ReleaseName", g_variant_new("(s)", identifier_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
-      1000, nullptr, nullptr));
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+      g_variant_new("(s)", identifier_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
+      nullptr));
 }
 
 void SingleInstance::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,

@@ -1,7 +1,7 @@
 #include "status_notifier.hpp"
 
-#include <atomic>
 #include <unistd.h>
+#include <atomic>
 
 #include "images.hpp"
 
@@ -67,8 +67,7 @@ GVariant* pixmaps(const std::optional<RgbaImage>& image) {
 
 std::string next_bus_name() {
   static std::atomic<int> counter{0};
-  return "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
-         std::to_string(++counter);
+  return "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
 }  // namespace
@@ -80,21 +79,23 @@ Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::build(GDBusConne
     // An image the system cannot use gives an icon without one, as a failed conversion would.
     if (!check_image(*spec.image)) spec.image.reset();
   }
-  std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(connection, std::move(spec), app));
+  std::unique_ptr<StatusNotifierItem> item(
+      new StatusNotifierItem(connection, std::move(spec), app));
   if (Status exported = item->export_item(); !exported) return std::unexpected(exported.error());
   return item;
 }
 
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, TraySpec spec, App& app)
-    : connection_(ref_object(connection)), spec_(std::move(spec)), app_(app),
+    : connection_(ref_object(connection)),
+      spec_(std::move(spec)),
+      app_(app),
       bus_name_(next_bus_name()) {}
 
 Status StatusNotifierItem::export_item() {
   static const GDBusInterfaceVTable vtable = {on_method_call, on_get_property, nullptr, {}};
   GErrorPtr error;
-  registration_ = g_dbus_connection_register_object(connection_.get(), kItemPath,
-                                                    interface_info(), &vtable, this, nullptr,
-                                                    error.out());
+  registration_ = g_dbus_connection_register_object(connection_.get(), kItemPath, interface_info(),
+                                                    &vtable, this, nullptr, error.out());
   if (registration_ == 0) return fail(error.message());
 
   menu_ = std::make_unique<TrayMenu>(kMenuPath, spec_.menu, [this](const std::string& id) {
@@ -153,8 +154,8 @@ void StatusNotifierItem::deliver_click(MouseButton button, GVariant* parameters)
   if (spec_.on_icon_event) spec_.on_icon_event(app_, event);
 }
 
-void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gchar*,
-                                        const gchar*, const gchar* method, GVariant* parameters,
+void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                        const gchar* method, GVariant* parameters,
                                         GDBusMethodInvocation* invocation, gpointer data) noexcept {
   auto* self = static_cast<StatusNotifierItem*>(data);
   std::string name = method;

@@ -45,8 +45,8 @@ PlacementEntry entry_from(const TrackedPlacement& placement) {
 WindowPlacement::WindowPlacement(WindowPlacementComponent settings, const std::string& identifier)
     : settings_(std::move(settings)) {
   std::string file_name = settings_.file_name.empty() ? ".window-state.json" : settings_.file_name;
-  GCharPtr path(g_build_filename(g_get_user_config_dir(), identifier.c_str(), file_name.c_str(),
-                                 nullptr));
+  GCharPtr path(
+      g_build_filename(g_get_user_config_dir(), identifier.c_str(), file_name.c_str(), nullptr));
   path_ = path.get();
   entries_ = read_placement_file(path_);
 }

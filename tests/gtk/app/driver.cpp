@@ -47,24 +47,34 @@ long long since(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-std::string outcome(const Status& status) { return status ? "ok" : "error " + status.error().text; }
+std::string outcome(const Status& status) {
+  return status ? "ok" : "error " + status.error().text;
+}
 
 const char* kind_name(TrayEventKind kind) {
   switch (kind) {
-    case TrayEventKind::Click: return "click";
-    case TrayEventKind::DoubleClick: return "double-click";
-    case TrayEventKind::Enter: return "enter";
-    case TrayEventKind::Move: return "move";
-    case TrayEventKind::Leave: return "leave";
+    case TrayEventKind::Click:
+      return "click";
+    case TrayEventKind::DoubleClick:
+      return "double-click";
+    case TrayEventKind::Enter:
+      return "enter";
+    case TrayEventKind::Move:
+      return "move";
+    case TrayEventKind::Leave:
+      return "leave";
   }
   return "?";
 }
 
 const char* button_name(MouseButton button) {
   switch (button) {
-    case MouseButton::Left: return "left";
-    case MouseButton::Right: return "right";
-    case MouseButton::Middle: return "middle";
+    case MouseButton::Left:
+      return "left";
+    case MouseButton::Right:
+      return "right";
+    case MouseButton::Middle:
+      return "middle";
   }
   return "?";
 }
@@ -167,7 +177,8 @@ void run_command(App& app, const std::string& line) {
     PhysicalPosition position;
     parts >> label >> position.x >> position.y;
     std::shared_ptr<Window> window = app.find_window(label);
-    say("move " + (window ? outcome(window->set_position(position)) : std::string("error no window")));
+    say("move " +
+        (window ? outcome(window->set_position(position)) : std::string("error no window")));
   } else if (!command.empty()) {
     say("unknown " + command);
   }
@@ -183,7 +194,8 @@ Status setup(App& app) {
     for (const url::Url& link : *launch) urls.push_back(link.href());
   }
   say("launch-urls " + urls.dump());
-  app.on_deep_link([](App&, std::string_view payload) { say("deep-link " + std::string(payload)); });
+  app.on_deep_link(
+      [](App&, std::string_view payload) { say("deep-link " + std::string(payload)); });
   if (std::string failure = env("DRIVER_SETUP_FAIL"); !failure.empty()) {
     say("window " + outcome(build_window(app, "main", "about:blank")));
     say("tray " + outcome(build_tray(app)));

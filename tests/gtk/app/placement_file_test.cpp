@@ -35,9 +35,9 @@ TEST(PlacementFile, WritesIndentedMembersInOrder) {
 }
 
 TEST(PlacementFile, ReadsWhatItWrites) {
-  PlacementMap entries{{"main", kEntry},
-                       {"other", {4294967295u, 1, -2147483647 - 1, 2147483647, 0, 0, true,
-                                  false, false, true}}};
+  PlacementMap entries{
+      {"main", kEntry},
+      {"other", {4294967295u, 1, -2147483647 - 1, 2147483647, 0, 0, true, false, false, true}}};
   EXPECT_EQ(parse_placement(serialize_placement(entries)), entries);
 }
 
@@ -51,17 +51,20 @@ TEST(PlacementFile, MalformedTextLosesOnlyWhatIsMalformed) {
   };
   const Case cases[] = {
       {"{" + good + "}", 1},
-      {"{" + good + ", \"extra\": 1}", 1},  // a value that is not an entry
+      {"{" + good + ", \"extra\": 1}", 1},           // a value that is not an entry
       {"{" + good + ", \"b\": {\"width\": 1}}", 1},  // members missing
       {"{" + good + R"(, "b": {"width": -1, "height": 1, "x": 0, "y": 0, "prev_x": 0,
           "prev_y": 0, "maximized": false, "visible": true, "decorated": true,
-          "fullscreen": false}})", 1},  // negative size
+          "fullscreen": false}})",
+       1},  // negative size
       {"{" + good + R"(, "b": {"width": 1, "height": 1, "x": 2147483648, "y": 0,
           "prev_x": 0, "prev_y": 0, "maximized": false, "visible": true, "decorated": true,
-          "fullscreen": false}})", 1},  // position out of range
+          "fullscreen": false}})",
+       1},  // position out of range
       {"{" + good + R"(, "b": {"width": 1.5, "height": 1, "x": 0, "y": 0, "prev_x": 0,
           "prev_y": 0, "maximized": 0, "visible": true, "decorated": true,
-          "fullscreen": false}})", 1},  // a fraction and a number for a flag
+          "fullscreen": false}})",
+       1},              // a fraction and a number for a flag
       {"{" + good, 0},  // torn
       {"[" + good + "]", 0},
       {"", 0},
@@ -134,20 +137,27 @@ TEST(PlanRestore, AppliesOnlyWhatFitsTheMonitorsNow) {
     std::optional<PhysicalPosition> position;  // nullopt: the position is not applied
   };
   const Case cases[] = {
-      {"on the first monitor", {800, 600, 100, 100, 0, 0, false, true, true, false},
+      {"on the first monitor",
+       {800, 600, 100, 100, 0, 0, false, true, true, false},
        PhysicalPosition{100, 100}},
-      {"on the second monitor", {800, 600, 2000, 100, 0, 0, false, true, true, false},
+      {"on the second monitor",
+       {800, 600, 2000, 100, 0, 0, false, true, true, false},
        PhysicalPosition{2000, 100}},
       {"only the bottom-right corner on a monitor",
-       {800, 600, -799, -599, 0, 0, false, true, true, false}, PhysicalPosition{-799, -599}},
-      {"just off every monitor", {800, 600, -800, -600, 0, 0, false, true, true, false},
+       {800, 600, -799, -599, 0, 0, false, true, true, false},
+       PhysicalPosition{-799, -599}},
+      {"just off every monitor",
+       {800, 600, -800, -600, 0, 0, false, true, true, false},
        std::nullopt},
-      {"on a monitor that is gone", {800, 600, 4000, 100, 0, 0, false, true, true, false},
+      {"on a monitor that is gone",
+       {800, 600, 4000, 100, 0, 0, false, true, true, false},
        std::nullopt},
       {"maximized: the position before maximizing",
-       {1280, 1024, 1920, 0, 50, 60, true, true, true, false}, PhysicalPosition{50, 60}},
+       {1280, 1024, 1920, 0, 50, 60, true, true, true, false},
+       PhysicalPosition{50, 60}},
       {"maximized on a monitor that is gone",
-       {1280, 1024, 3200, 0, 3300, 60, true, true, true, false}, std::nullopt},
+       {1280, 1024, 3200, 0, 3300, 60, true, true, true, false},
+       std::nullopt},
   };
   for (const Case& c : cases) {
     std::optional<RestorePlan> plan = plan_restore(c.entry, all, monitors);

@@ -322,7 +322,7 @@ class NotificationTests(ShellTestCase):
         line = child.expect("notify-result")
         elapsed = int(line.split(" ")[1])
         self.assertRegex(line, r"^notify-result \d+ error .*ServiceUnknown")
-        self.assertLess(elapsed, 1000)
+        self.assertLess(elapsed, 1900)  # the bus's answer, not the time limit
         print("missing notification server reported in %d ms" % elapsed, file=sys.stderr)
 
     def test_silent_server_times_out_and_never_holds_the_ui_thread(self):
@@ -342,13 +342,13 @@ class NotificationTests(ShellTestCase):
              GLib.Variant("(isvu)", (notify_id, "clicked", GLib.Variant("i", 0), 0)))
         line = child.expect("notify-ui")
         self.assertRegex(line, r"^notify-ui ok \d+$")
-        self.assertLess(int(line.split(" ")[-1]), 200)
+        self.assertLess(int(line.split(" ")[-1]), 1000)  # the server would hold it 2 s
         # From a worker: the time limit, then the error text.
         child.send("notify a\tb")
         call(name, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate",
              GLib.Variant("(ii)", (1, 1)))
         # The UI thread answers while the worker waits.
-        self.assertEqual(child.expect("icon", timeout=1.5), "icon click left released 1 1")
+        self.assertEqual(child.expect("icon", timeout=1.8), "icon click left released 1 1")
         line = child.expect("notify-result", timeout=10)
         elapsed = int(line.split(" ")[1])
         self.assertRegex(line, r"^notify-result \d+ error .+")

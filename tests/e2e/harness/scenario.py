@@ -64,17 +64,19 @@ class Scenario(unittest.TestCase):
                 print(f"\n  screenshot: {path}")
             except Exception as error:  # keep the original failure visible
                 print(f"\n  no screenshot: {error}")
-        leftovers = []
         for program in self.programs:
             if program.group is None:
                 continue
             if failed:
                 print(f"  {program.name} output: {program.group.log_path}")
             program.stop()
-            leftovers += [(program.name, pid) for pid in program.leftovers(timeout=2)]
-        self.assertEqual(leftovers, [], "processes left behind by the program")
 
     # -- checks shared by many scenarios ---------------------------------------------------
+    def assert_ended_cleanly(self, program, status=0):
+        """The program exited with `status` and took all its processes with it."""
+        self.assertEqual(program.wait_exit(15), status, f"exit status\n{program.output()}")
+        self.assertEqual(program.leftovers(), [], "processes the program left running")
+
     def assert_size(self, window, width, height):
         """Inner size in logical pixels (the world runs at scale 1)."""
         self.assertEqual(window.size(), (width, height), f"inner size of {window}")

@@ -13,8 +13,7 @@ class Quit(Scenario):
     def quit_through_the_tray(self, program):
         item = self.desktop.wait_tray_item("pravela")
         item.click("Sair")
-        status = program.wait_exit(15)
-        self.assertEqual(status, 0, f"exit status after Sair\n{program.output()}")
+        self.assert_ended_cleanly(program, 0)
         self.wait_for(lambda: not self.desktop.tray_items(), 10, "the tray icon to go")
 
     def placement(self):

@@ -19,7 +19,7 @@ class SecondLaunch(Scenario):
                 leave()
                 other = self.screen.other_window()
                 second = self.start_program(name=f"second-launch-{state}")
-                self.assertEqual(second.wait_exit(15), 0, second.output())
+                self.assert_ended_cleanly(second, 0)
                 self.wait_for(window.visible, 10, "the running window to come back")
                 self.wait_for(window.active, 10, "the running window to take the focus")
                 self.assertFalse(other.active())

@@ -51,6 +51,9 @@ def main():
         shutil.rmtree(artifacts, ignore_errors=True)
         os.makedirs(artifacts)
         display = None if args.headless else (os.environ.get("DISPLAY") or None)
+        if display is not None and not reachable(display):
+            say(f"Cannot open the display {display}: showing the program under Xvfb instead.")
+            display = None
         try:
             entry.outer(artifacts, display)
         except (OSError, ValueError) as error:
@@ -58,6 +61,15 @@ def main():
             return 1
     own_bus = entry.enter(__file__, sys.argv[1:])
     return run(args, program, artifacts, interactive=own_bus)
+
+
+def reachable(display):
+    try:
+        from Xlib import display as xdisplay
+        xdisplay.Display(display).close()
+        return True
+    except Exception:  # any failure to connect or to authenticate
+        return False
 
 
 def run(args, program_path, artifacts, interactive):

@@ -2,7 +2,7 @@
 """Runs end-to-end scenarios inside the hermetic test world.
 
     run.py --program PATH [--artifacts DIR] [--panel-host H] [--identifier I]
-           [--desktop-option OPT]... MODULE...
+           [--desktop-option=OPT]... MODULE...
     run.py --no-program ... MODULE...     (tests of the world itself)
     run.py --no-gtk ...                   (a build without the GTK shell: reports skipped)
 
@@ -66,7 +66,7 @@ def run_inner(args, own_bus):
                   None if args.no_program else os.path.abspath(args.program))
     status = 1
     try:
-        world.start(own_bus=own_bus)
+        world.start(own_bus=own_bus, services="--no-bus" not in args.desktop_option)
         scenario.WORLD = world
         suite = unittest.defaultTestLoader.loadTestsFromNames(args.modules)
         result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite)

@@ -19,7 +19,8 @@ class Scenario(unittest.TestCase):
         self.desktop = WORLD.desktop
         self.screen = WORLD.screen
         self.home = WORLD.new_home(self.id().rsplit(".", 2)[-1])
-        self.desktop.reset()
+        if self.desktop is not None:
+            self.desktop.reset()
         self.since = self.sites.mark()
         self.programs = []
 

@@ -50,7 +50,9 @@ class World:
         self.site_names = list(hosts.site_map(panel_host))
 
     # -- life ------------------------------------------------------------------------------
-    def start(self, own_bus=False):
+    def start(self, own_bus=False, services=True):
+        """`services` False: a world without a session bus (with-desktop.sh --no-bus), so no
+        desktop services either; `self.desktop` is then None."""
         os.makedirs(self.log_dir, exist_ok=True)
         if not self.display:
             raise RuntimeError("the world has no display (DISPLAY is empty)")
@@ -58,24 +60,25 @@ class World:
         self._network_files()
         if own_bus:
             self.bus_address = self._start_bus()
-        if not self.bus_address:
+        if services and not self.bus_address:
             raise RuntimeError("the world has no session bus")
         env = self._service_env()
-        services = self.procs.start("desktop-services", [PYTHON, "-m", "harness.desktop_services",
-                                                         "--bus", self.bus_address], env,
-                                    cwd=E2E_DIR)
+        if services:
+            self.procs.start("desktop-services", [PYTHON, "-m", "harness.desktop_services",
+                                                  "--bus", self.bus_address], env, cwd=E2E_DIR)
+            self.desktop = Desktop(self.bus_address)
         cert = self.certs
-        sites = self.procs.start("sites", [PYTHON, "-m", "harness.sites_server",
-                                           "--fixtures", FIXTURES_DIR,
-                                           "--panel-host", self.panel_host,
-                                           "--cert", cert["cert"], "--key", cert["key"]],
-                                 env, cwd=E2E_DIR)
-        self.desktop = Desktop(self.bus_address)
+        self.procs.start("sites", [PYTHON, "-m", "harness.sites_server",
+                                   "--fixtures", FIXTURES_DIR, "--panel-host", self.panel_host,
+                                   "--cert", cert["cert"], "--key", cert["key"]],
+                         env, cwd=E2E_DIR)
         try:
-            wait_until(self.desktop.ready, 15, what="the desktop services")
+            if services:
+                wait_until(self.desktop.ready, 15, what="the desktop services")
             wait_ready(self.sites, 15)
         except TimeoutError as error:
-            raise RuntimeError(f"{error}\n{services.log()}\n{sites.log()}") from None
+            logs = "\n".join(group.log() for group in self.procs.groups)
+            raise RuntimeError(f"{error}\n{logs}") from None
         self.screen = Screen(self.display)
         return self
 

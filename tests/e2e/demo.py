@@ -114,7 +114,14 @@ def run(args, program_path, artifacts, interactive):
 
 
 def headless(world, program, window, screenshot):
-    time.sleep(1.0)  # let the page finish painting
+    from harness.procs import wait_until
+    # "load" comes before the first paint reaches the screen: wait for a picture.
+    inner = (*window.position(), *window.size())
+    try:
+        wait_until(lambda: len(world.screen.colours(inner)) > 8, 30, what="the page to paint")
+    except TimeoutError:
+        say("The page did not paint within 30 s; the screenshot shows what there is.")
+    time.sleep(0.3)
     os.makedirs(os.path.dirname(os.path.abspath(screenshot)), exist_ok=True)
     world.screen.screenshot(screenshot, window.outer_rect())
     say(f"Screenshot of the program: {screenshot}")

@@ -146,6 +146,15 @@ class Screen:
         self.display.sync()
 
     # -- pictures --------------------------------------------------------------------------
+    def colours(self, rect, step=16):
+        """The distinct pixel values on a grid over `rect`: a page still being painted shows
+        one or two."""
+        x, y, width, height = rect
+        image = self.root.get_image(max(0, x), max(0, y), width, height, X.ZPixmap, 0xFFFFFFFF)
+        stride = len(image.data) // height
+        return {bytes(image.data[row * stride + col * 4:row * stride + col * 4 + 3])
+                for row in range(0, height, step) for col in range(0, width, step)}
+
     def screenshot(self, path, rect=None):
         """The screen, or the part `rect` = (x, y, width, height) of it, as a PNG file."""
         x, y = 0, 0

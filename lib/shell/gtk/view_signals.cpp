@@ -156,45 +156,49 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   return GTK_WIDGET(served->view);
 }
 
-// `open()` without features reports the opener's size, links report 100 x 100 at 0,0: neither
-// is a request, and there is no flag to tell them from one.
-bool geometry_requested(WebKitWebView* opener, const GdkRectangle& geometry) {
+// There is no flag for "the page asked for a size": `open()` without features and links report
+// the opener's size (or WebKit's 100 x 100 minimum), and no position reports 0,0. What differs
+// from those was asked for. (A page asking for exactly its opener's size gets the default.)
+bool size_requested(const WindowEntry& entry, const GdkRectangle& geometry) {
   if (geometry.width <= 0 || geometry.height <= 0) return false;
-  if (geometry.x == 0 && geometry.y == 0 && geometry.width == 100 && geometry.height == 100) {
-    return false;
+  if (geometry.width == 100 && geometry.height == 100) return false;
+  return geometry.width != entry.opener_width || geometry.height != entry.opener_height;
+}
+
+void apply_requested_geometry(WindowEntry& entry, const GdkRectangle& geometry) {
+  GtkWindow* window = entry.window.get();
+  int scale = scale_of(entry);
+  if (size_requested(entry, geometry)) {
+    gtk_window_set_default_size(window, geometry.width, geometry.height);
+    gtk_window_resize(window, geometry.width, geometry.height);
+    entry.last_size = {static_cast<std::uint32_t>(geometry.width * scale),
+                       static_cast<std::uint32_t>(geometry.height * scale)};
+    entry.placement.inner_size = entry.last_size;
   }
-  if (opener != nullptr) {
-    GtkAllocation allocation;
-    gtk_widget_get_allocation(GTK_WIDGET(opener), &allocation);
-    if (allocation.width == geometry.width && allocation.height == geometry.height) return false;
+  if (geometry.x != 0 || geometry.y != 0) {
+    gtk_window_move(window, geometry.x, geometry.y);
+    entry.last_position = {geometry.x * scale, geometry.y * scale};
+    entry.placement.position = entry.last_position;
+    entry.placement.position_before_maximize = entry.last_position;
+    entry.position_known = true;
   }
-  return true;
 }
 
 void on_ready_to_show(WebKitWebView* view, gpointer data) {
   auto& entry = *static_cast<WindowEntry*>(data);
   if (entry.ready_seen) return;  // it can come twice
   entry.ready_seen = true;
-  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view);
-  GdkRectangle geometry{};
-  webkit_window_properties_get_geometry(properties, &geometry);
-  WebKitWebView* opener = nullptr;
-  g_object_get(view, "related-view", &opener, nullptr);
-  bool requested = geometry_requested(opener, geometry);
-  if (opener != nullptr) g_object_unref(opener);
-  if (requested) {
-    GtkWindow* window = entry.window.get();
-    int scale = scale_of(entry);
-    gtk_window_resize(window, geometry.width, geometry.height);
-    gtk_window_set_default_size(window, geometry.width, geometry.height);
-    gtk_window_move(window, geometry.x, geometry.y);
-    entry.last_position = {geometry.x * scale, geometry.y * scale};
-    entry.last_size = {static_cast<std::uint32_t>(geometry.width * scale),
-                       static_cast<std::uint32_t>(geometry.height * scale)};
-    entry.placement.position = entry.last_position;
-    entry.placement.position_before_maximize = entry.last_position;
-    entry.placement.inner_size = entry.last_size;
-    entry.position_known = true;
+  if (entry.serving_request) {
+    entry.serving_request = false;
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
+    apply_requested_geometry(entry, geometry);
+    GtkWidget* window = GTK_WIDGET(entry.window.get());
+    gtk_widget_realize(window);
+    ShellContext& context = *entry.context;
+    std::string label = entry.label;
+    if (context.on_window_created) context.on_window_created(label, GTK_WINDOW(window));
+    if (entry.registry->entry(label) == nullptr) return;
   }
   if (entry.show_when_ready) {
     entry.show_when_ready = false;

@@ -56,8 +56,12 @@ struct WindowEntry {
   std::optional<url::Url> committed;
 
   // A popup waits for ready-to-show: the requested geometry comes then.
+  bool serving_request = false;  // realized and announced at ready-to-show
   bool show_when_ready = false;
   bool ready_seen = false;
+  // The opener's view size when the popup was built: `open()` without features reports it.
+  int opener_width = -1;
+  int opener_height = -1;
 
   // Placement as tracked while on screen (physical pixels): `placement` holds what a restore
   // needs (the size and position outside maximize), `last_*` what the window last had.

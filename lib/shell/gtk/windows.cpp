@@ -98,6 +98,10 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   WebKitWebView* view = nullptr;
   if (related != nullptr) {
     view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related->opener()));
+    GtkAllocation opener{};
+    gtk_widget_get_allocation(GTK_WIDGET(related->opener()), &opener);
+    entry->opener_width = opener.width;
+    entry->opener_height = opener.height;
   } else {
     auto manager = adopt_object(webkit_user_content_manager_new());
     add_page_scripts(manager.get(), spec.document_start_scripts, environment_->gate_property(),
@@ -155,18 +159,20 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
     labels_.insert(built.label);
   }
 
+  if (related != nullptr && related->deciding && related->built_for_request == nullptr) {
+    // WebKit loads the requested address into this view itself once `create` returns it. The
+    // requested geometry comes with ready-to-show, computed from the view's size: the window
+    // stays unrealized (and the view unallocated) until then, or a request for 400 x 300 comes
+    // out as the minimum 100 x 100.
+    related->built_for_request = view;
+    built.serving_request = true;
+    built.show_when_ready = spec.visible;
+    return handle(built.label);
+  }
   gtk_widget_realize(window);
   if (context_.on_window_created) context_.on_window_created(built.label, GTK_WINDOW(window));
-
-  if (related != nullptr && related->deciding && related->built_for_request == nullptr) {
-    // WebKit loads the requested address into this view itself once `create` returns it; the
-    // requested geometry comes with ready-to-show, and the window is shown then.
-    related->built_for_request = view;
-    built.show_when_ready = spec.visible;
-  } else {
-    webkit_web_view_load_uri(view, spec.initial_url.href().c_str());
-    if (spec.visible) show_entry(built, take_startup_id());
-  }
+  webkit_web_view_load_uri(view, spec.initial_url.href().c_str());
+  if (spec.visible) show_entry(built, take_startup_id());
   return handle(built.label);
 }
 

@@ -1,0 +1,79 @@
+// What the web-side smoke tests share: two local HTTP servers on loopback (two origins), the
+// running application, and ways to wait for the loop and to ask a page what it sees.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include "pravela/shell/app.hpp"
+
+namespace pravela::test {
+
+struct Response {
+  std::string body;
+  std::string content_type = "text/html; charset=utf-8";
+  std::vector<std::pair<std::string, std::string>> headers;
+  // Sends the headers with this Content-Length, then only the body, and cuts the connection.
+  std::optional<std::size_t> cut_short_at_length;
+};
+
+// One origin: http://127.0.0.1:<port>, serving fixed pages and logging every path asked for.
+class TestServer {
+ public:
+  TestServer();
+  ~TestServer();
+  void serve(const std::string& path, Response response);
+  std::string origin() const;  // "http://127.0.0.1:PORT"
+  std::string url(const std::string& path) const { return origin() + path; }
+  int port() const { return port_; }
+  int requests_for(const std::string& path) const;
+
+ private:
+  static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                     gpointer self);
+  SoupServer* server_ = nullptr;
+  int port_ = 0;
+  std::map<std::string, Response> pages_;
+  mutable std::mutex mutex_;
+  std::map<std::string, int> requests_;
+};
+
+// The application the tests run in, and the two origins: A is granted the test commands by
+// the permission table, B is not.
+shell::App& app();
+TestServer& origin_a();
+TestServer& origin_b();
+
+// Runs the loop until the condition holds (true) or the time is up (false).
+bool wait_until(const std::function<bool()>& condition, int timeout_ms = 10000);
+// Runs the loop for a while: for "nothing else happens" checks.
+void pump(int milliseconds);
+
+// The web view of a window the tests built; windows are found by their GTK title, which the
+// tests set to the label.
+WebKitWebView* view_titled(const std::string& title);
+GtkWindow* window_titled(const std::string& title);
+
+// The JSON text of an expression's value in the page's main world ("ERROR: ..." on failure).
+std::string evaluate(WebKitWebView* view, const std::string& expression);
+// The JSON text of an async function body's result (await allowed), or "ERROR: ...".
+std::string call_async(WebKitWebView* view, const std::string& body);
+// Waits until the view finished loading `address` (the document's readyState is complete).
+bool wait_for_page(WebKitWebView* view, const std::string& address, int timeout_ms = 10000);
+
+// The program side the tests watch.
+struct Recorded {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, shell::WindowEventKind>> window_events;
+};
+Recorded& recorded();
+// Window labels whose close requests the listener cancels.
+std::vector<std::string>& protected_labels();
+
+}  // namespace pravela::test

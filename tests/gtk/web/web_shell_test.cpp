@@ -1,0 +1,594 @@
+// Smoke tests of the web side of the GTK shell against the real thing: WebKitGTK pages served
+// from loopback, under Xvfb with openbox and a private session bus (with-desktop.sh).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "downloads.hpp"
+#include "harness.hpp"
+#include "pravela/shell/command.hpp"
+#include "pravela/shell/permissions.hpp"
+#include "x11_icon.hpp"
+
+namespace pravela::test {
+namespace {
+
+using nlohmann::json;
+
+shell::WindowSpec principal(const std::string& label, const std::string& address) {
+  shell::WindowSpec spec;
+  spec.label = label;
+  spec.initial_url = *url::parse(address);
+  spec.title = label;
+  spec.shell_handles_dropped_files = false;
+  return spec;
+}
+
+WebKitWebView* build_and_load(shell::WindowSpec spec) {
+  std::string address = spec.initial_url.href();
+  std::string label = spec.label;
+  auto built = app().build_window(std::move(spec));
+  EXPECT_TRUE(built) << (built ? "" : built.error().text);
+  if (!built) return nullptr;
+  WebKitWebView* view = view_titled(label);
+  EXPECT_NE(view, nullptr);
+  if (view != nullptr) {
+    EXPECT_TRUE(wait_for_page(view, address)) << address;
+  }
+  return view;
+}
+
+Response page(std::string html) {
+  Response response;
+  response.body = std::move(html);
+  return response;
+}
+
+json parsed(const std::string& text) {
+  json value = json::parse(text, nullptr, false);
+  EXPECT_FALSE(value.is_discarded()) << text;
+  return value;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// --- page scripts -------------------------------------------------------------------------
+
+TEST(PageScripts, RunInTheTopFrameOnlyInOrderAfterTheChannelWithTheGateClosed) {
+  origin_a().serve("/scripts.html", page(R"(<!doctype html><script>
+    window.pageSaw = {
+      order: window.__order ? window.__order.slice() : null,
+      channelAtFirst: window.__channelAtFirst,
+      gate: Object.getOwnPropertyNames(window).filter(function (n) {
+        return n.indexOf('__pravela_gate') === 0; }).length,
+      channel: typeof window.__pravelaHost };
+    </script><iframe src="/scripts-frame.html"></iframe>)"));
+  origin_a().serve("/scripts-frame.html", page(R"(<!doctype html><script>
+    window.frameSaw = { order: window.__order || null, channel: typeof window.__pravelaHost };
+    </script>)"));
+  shell::WindowSpec spec = principal("scripts", origin_a().url("/scripts.html"));
+  spec.document_start_scripts = {
+      "window.__order = ['first']; window.__channelAtFirst = typeof window.__pravelaHost;",
+      "window.__order.push('second'); // a trailing comment must not swallow the gate's brace"};
+  WebKitWebView* view = build_and_load(std::move(spec));
+  ASSERT_NE(view, nullptr);
+
+  json expected = {{"order", {"first", "second"}},
+                   {"channelAtFirst", "object"},
+                   {"gate", 0},
+                   {"channel", "object"}};
+  EXPECT_EQ(parsed(evaluate(view, "window.pageSaw")), expected);
+  EXPECT_EQ(parsed(evaluate(view, "document.querySelector('iframe').contentWindow.frameSaw")),
+            json({{"order", nullptr}, {"channel", "undefined"}}));
+
+  // Every document, not only the first one.
+  std::string again = origin_a().url("/scripts.html?again");
+  webkit_web_view_load_uri(view, again.c_str());
+  ASSERT_TRUE(wait_for_page(view, again));
+  EXPECT_EQ(parsed(evaluate(view, "window.pageSaw")), expected);
+}
+
+// --- the command channel -----------------------------------------------------------------
+
+void serve_channel_pages() {
+  std::string frame = origin_b().url("/xframe.html");
+  origin_a().serve("/channel.html", page("<!doctype html><script>window.addEventListener('message', "
+                                     "function (e) { window.fromFrame = e.data; });</script>"
+                                     "<iframe src=\"" + frame + "\"></iframe>"));
+  origin_b().serve("/channel.html", page("<!doctype html><p>another origin</p>"));
+  origin_b().serve("/xframe.html", page(R"(<!doctype html><script>
+    var report = { own: typeof window.__pravelaHost };
+    try { report.parent = typeof parent.__pravelaHost; } catch (e) { report.parent = 'blocked'; }
+    fetch('pravela-gate://gate/guess').then(function (r) { report.gate = r.status; },
+      function () { report.gate = 'refused'; }).then(function () {
+        parent.postMessage(report, '*'); });
+    </script>)"));
+}
+
+TEST(CommandChannel, CarriesJsonBothWaysAndAnswersEveryCall) {
+  serve_channel_pages();
+  WebKitWebView* view = build_and_load(principal("channel", origin_a().url("/channel.html")));
+  ASSERT_NE(view, nullptr);
+  const std::string invoke = "return await window.__pravelaHost.invoke";
+  const std::string rejection =
+      "try { await window.__pravelaHost.invoke(command, args); return 'resolved'; } "
+      "catch (e) { return e; }";
+
+  json sent = {{"a", 1}, {"s", "é\"\\"}, {"n", nullptr}, {"list", {1, 2}}};
+  EXPECT_EQ(parsed(call_async(view, invoke + "('test.echo', " + sent.dump() + ");")), sent);
+  EXPECT_EQ(call_async(view, invoke + "('test.window', {});"), "\"channel\"");
+
+  struct Case {
+    std::string command_and_args;
+    std::string rejected_with;
+  };
+  const Case cases[] = {
+      {"'test.fail', {}", "\"boom\""},
+      {"'test.unlisted', {}", json(shell::refusal_text("test.unlisted")).dump()},
+      {"42, {}", "\"the command name must be a string\""},
+  };
+  for (const Case& c : cases) {
+    std::string body = "const [command, args] = [" + c.command_and_args + "]; " + rejection;
+    EXPECT_EQ(call_async(view, body), c.rejected_with) << c.command_and_args;
+  }
+
+  // The object cannot be replaced or changed, and a page that replaces the globals the channel
+  // uses later changes nothing.
+  EXPECT_EQ(evaluate(view, "(function () { try { window.__pravelaHost = 1; } catch (e) {}"
+                           " try { delete window.__pravelaHost; } catch (e) {}"
+                           " return Object.isFrozen(window.__pravelaHost) &&"
+                           " typeof window.__pravelaHost.invoke; })()"),
+            "\"function\"");
+  EXPECT_EQ(parsed(call_async(view, "JSON.parse = function () { return 'forged'; };"
+                                    "window.Promise = function () {};" +
+                                        invoke + "('test.echo', {k: 2});")),
+            json({{"k", 2}}));
+
+  // The round trip, measured (a figure, not a check).
+  std::string timing = call_async(
+      view, "const n = 300; const t0 = performance.now();"
+            "for (let i = 0; i < n; i++) await window.__pravelaHost.invoke('test.echo', {i});"
+            "return (performance.now() - t0) / n;");
+  std::cout << "[ figure ] channel round trip, mean of 300: " << timing << " ms" << std::endl;
+  RecordProperty("channel_round_trip_ms", timing);
+}
+
+TEST(CommandChannel, FramesAndForeignPagesAreRefused) {
+  serve_channel_pages();
+  WebKitWebView* view = build_and_load(principal("refusals", origin_a().url("/channel.html")));
+  ASSERT_NE(view, nullptr);
+  // A cross-origin frame has no object of its own, cannot reach its parent's, and the gate
+  // answers nothing without the per-run token.
+  ASSERT_TRUE(wait_until([&] { return evaluate(view, "window.fromFrame") != "undefined"; }));
+  EXPECT_EQ(parsed(evaluate(view, "window.fromFrame")),
+            json({{"own", "undefined"}, {"parent", "blocked"}, {"gate", 404}}));
+
+  // The same window on a page the table does not cover: refused, naming the command.
+  std::string foreign = origin_b().url("/channel.html");
+  webkit_web_view_load_uri(view, foreign.c_str());
+  ASSERT_TRUE(wait_for_page(view, foreign));
+  EXPECT_EQ(call_async(view, "try { await window.__pravelaHost.invoke('test.echo', {}); "
+                             "return 'resolved'; } catch (e) { return e; }"),
+            json(shell::refusal_text("test.echo")).dump());
+}
+
+TEST(CommandChannel, ShellCommandTogglesMaximize) {
+  origin_a().serve("/plain.html", page("<!doctype html><p>plain</p>"));
+  WebKitWebView* view = build_and_load(principal("maximize", origin_a().url("/plain.html")));
+  ASSERT_NE(view, nullptr);
+  auto window = app().find_window("maximize");
+  ASSERT_TRUE(window);
+  std::string toggle = "return await window.__pravelaHost.invoke('" +
+                       std::string(shell::kToggleMaximizeCommand) + "');";
+  EXPECT_EQ(call_async(view, toggle), "null");
+  EXPECT_TRUE(wait_until([&] { return window->is_maximized().value_or(false); }));
+  EXPECT_EQ(call_async(view, toggle), "null");
+  EXPECT_TRUE(wait_until([&] { return !window->is_maximized().value_or(true); }));
+}
+
+// --- popups ------------------------------------------------------------------------------
+
+struct PopupLog {
+  std::vector<std::string> targets;
+  int next = 0;
+};
+
+shell::NewWindowHook popup_hook(PopupLog& log) {
+  return [&log](const url::Url& target, const shell::NewWindowFeatures& features) {
+    log.targets.push_back(target.href());
+    if (target.href().find("denied") != std::string::npos) return shell::NewWindowAnswer::deny();
+    shell::WindowSpec spec;
+    spec.label = "popup-" + std::to_string(log.next++);
+    spec.initial_url = *url::parse("about:blank");
+    spec.title = spec.label;
+    spec.inner_size = features.inner_size;
+    spec.position = features.position;
+    spec.environment = features.environment;
+    spec.shell_handles_dropped_files = false;
+    auto built = app().build_window(std::move(spec));
+    return built ? shell::NewWindowAnswer::serve(*built) : shell::NewWindowAnswer::deny();
+  };
+}
+
+constexpr char kPopupPage[] = R"(<!doctype html><script>
+  window.saw = {
+    channel: typeof window.__pravelaHost,
+    order: window.__order || null,
+    gate: Object.getOwnPropertyNames(window).filter(function (n) {
+      return n.indexOf('__pravela_gate') === 0; }).length,
+    opener: window.opener !== null };
+  </script><p>popup</p>)";
+
+TEST(Popups, GetNeitherTheChannelNorTheOpenersScriptsAndKeepTheirOpener) {
+  origin_a().serve("/opener.html", page("<!doctype html><p>opener</p>"));
+  origin_a().serve("/popup.html", page(kPopupPage));
+  origin_b().serve("/popup.html", page(kPopupPage));
+  PopupLog log;
+  shell::WindowSpec spec = principal("opener", origin_a().url("/opener.html"));
+  spec.document_start_scripts = {"window.__order = ['opener script'];"};
+  spec.on_new_window = popup_hook(log);
+  WebKitWebView* opener = build_and_load(std::move(spec));
+  ASSERT_NE(opener, nullptr);
+  const json nothing = {{"channel", "undefined"}, {"order", nullptr}, {"gate", 0}, {"opener", true}};
+
+  // Same origin, opened by script with features.
+  evaluate(opener, "window.popupRef = window.open('/popup.html', '_blank',"
+                   " 'width=400,height=300,left=10,top=20'); 1");
+  WebKitWebView* popup = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (popup = view_titled("popup-0")) != nullptr; }));
+  ASSERT_TRUE(wait_for_page(popup, origin_a().url("/popup.html")));
+  EXPECT_EQ(parsed(evaluate(popup, "window.saw")), nothing);
+  // The handle the opener holds works both ways.
+  EXPECT_EQ(evaluate(opener, "window.popupRef.saw.channel + ' ' + window.popupRef.closed"),
+            "\"undefined false\"");
+  EXPECT_EQ(evaluate(popup, "window.opener.location.pathname"), "\"/opener.html\"");
+  auto window = app().find_window("popup-0");
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(wait_until([&] {
+    auto size = window->inner_size();
+    return size && *size == shell::PhysicalSize{400, 300};
+  }));
+  EXPECT_TRUE(wait_until([&] {
+    return window->outer_position().value_or(shell::PhysicalPosition{}) ==
+           shell::PhysicalPosition{10, 20};
+  }));
+
+  // Another origin.
+  evaluate(opener, "window.open('" + origin_b().url("/popup.html") + "'); 1");
+  WebKitWebView* foreign = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (foreign = view_titled("popup-1")) != nullptr; }));
+  ASSERT_TRUE(wait_for_page(foreign, origin_b().url("/popup.html")));
+  EXPECT_EQ(parsed(evaluate(foreign, "window.saw")), nothing);
+
+  // A link with a target of its own: no size was asked for, so the shell's default, not the
+  // 100 x 100 that WebKit reports for links.
+  evaluate(opener, "(function () { var a = document.createElement('a'); a.href = '/popup.html';"
+                   " a.target = '_blank'; document.body.appendChild(a); a.click(); return 1; })()");
+  ASSERT_TRUE(wait_until([&] { return view_titled("popup-2") != nullptr; }));
+  auto linked = app().find_window("popup-2");
+  ASSERT_TRUE(linked);
+  pump(300);
+  auto linked_size = linked->inner_size();
+  ASSERT_TRUE(linked_size);
+  EXPECT_GT(linked_size->width, 100u);
+  EXPECT_GT(linked_size->height, 100u);
+
+  // A denied request gives the page no window.
+  EXPECT_EQ(evaluate(opener, "window.open('/denied.html') === null"), "true");
+  EXPECT_EQ(log.targets.back(), origin_a().url("/denied.html"));
+}
+
+// --- navigation --------------------------------------------------------------------------
+
+TEST(Navigation, ACancelledNavigationLeavesThePageAndFramesAreNotRouted) {
+  origin_a().serve("/nav.html", page("<!doctype html><a id=\"away\" href=\"/routed-link.html\">x</a>"
+                                 "<a id=\"next\" href=\"/nav-next.html\">y</a>"
+                                 "<iframe src=\"/routed-frame.html\"></iframe>"));
+  origin_a().serve("/routed-frame.html", page("<!doctype html><p id=\"f\">frame</p>"));
+  origin_a().serve("/routed-link.html", page("<!doctype html><p>should not load</p>"));
+  origin_a().serve("/routed-script.html", page("<!doctype html><p>should not show</p>"));
+  origin_a().serve("/nav-next.html", page("<!doctype html><p>next</p>"));
+  std::vector<std::string> asked;
+  shell::WindowSpec spec = principal("nav", origin_a().url("/nav.html"));
+  spec.on_navigation = [&asked](const url::Url& target) {
+    asked.push_back(target.href());
+    return target.pathname().rfind("/routed", 0) != 0 && target.scheme() != "mailto";
+  };
+  WebKitWebView* view = build_and_load(std::move(spec));
+  ASSERT_NE(view, nullptr);
+  auto asked_count = [&asked](const std::string& address) {
+    return std::count(asked.begin(), asked.end(), address);
+  };
+
+  // The iframe loaded in place; the hook never heard of it.
+  EXPECT_TRUE(wait_until([&] {
+    return evaluate(view, "document.querySelector('iframe').contentDocument.getElementById('f') "
+                          "!== null") == "true";
+  }));
+  EXPECT_EQ(asked_count(origin_a().url("/routed-frame.html")), 0);
+
+  evaluate(view, "window.marker = 7; 1");
+  struct Case {
+    std::string action;
+    std::string target;
+  };
+  const Case cases[] = {
+      {"document.getElementById('away').click()", origin_a().url("/routed-link.html")},
+      {"location.href = '/routed-script.html'", origin_a().url("/routed-script.html")},
+      {"location.href = 'mailto:someone@example.com'", "mailto:someone@example.com"},
+  };
+  for (const Case& c : cases) {
+    evaluate(view, c.action + "; 1");
+    EXPECT_TRUE(wait_until([&] { return asked_count(c.target) > 0; })) << c.target;
+    pump(300);
+    EXPECT_EQ(evaluate(view, "window.marker + location.pathname"), "\"7/nav.html\"") << c.target;
+    EXPECT_EQ(asked_count(c.target), 1) << c.target;
+  }
+  // A routed link is decided before its request goes out.
+  EXPECT_EQ(origin_a().requests_for("/routed-link.html"), 0);
+
+  // A link the hook lets through is asked about once and followed.
+  evaluate(view, "document.getElementById('next').click(); 1");
+  EXPECT_TRUE(wait_for_page(view, origin_a().url("/nav-next.html")));
+  EXPECT_EQ(asked_count(origin_a().url("/nav-next.html")), 1);
+}
+
+// --- visibility --------------------------------------------------------------------------
+
+TEST(Visibility, HidingTheWebViewAloneHidesThePage) {
+  origin_a().serve("/plain.html", page("<!doctype html><p>plain</p>"));
+  WebKitWebView* view = build_and_load(principal("visibility", origin_a().url("/plain.html")));
+  ASSERT_NE(view, nullptr);
+  auto window = app().find_window("visibility");
+  ASSERT_TRUE(window);
+  auto state_is = [&](const char* state) {
+    return wait_until([&] { return evaluate(view, "document.visibilityState") == state; });
+  };
+  EXPECT_TRUE(state_is("\"visible\""));
+  ASSERT_TRUE(window->set_webview_visible(false));
+  EXPECT_TRUE(state_is("\"hidden\""));
+  EXPECT_TRUE(window->is_visible().value_or(false));  // the window itself stays
+  ASSERT_TRUE(window->set_webview_visible(true));
+  EXPECT_TRUE(state_is("\"visible\""));
+  // The view has the focus again, so the keyboard reaches the page.
+  EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(view)));
+}
+
+// --- downloads ---------------------------------------------------------------------------
+
+struct DownloadLog {
+  std::vector<shell::DownloadRequested> requested;
+  std::vector<shell::DownloadFinished> finished;
+  bool refuse = false;
+};
+
+shell::DownloadHook download_hook(DownloadLog& log) {
+  return [&log](shell::DownloadEvent& event) {
+    if (auto* request = std::get_if<shell::DownloadRequested>(&event)) {
+      log.requested.push_back(*request);
+      return !log.refuse;
+    }
+    log.finished.push_back(std::get<shell::DownloadFinished>(event));
+    return true;
+  };
+}
+
+void click_download(WebKitWebView* view, const std::string& path) {
+  evaluate(view, "(function () { var a = document.createElement('a'); a.href = '" + path +
+                     "'; a.download = ''; document.body.appendChild(a); a.click(); return 1; })()");
+}
+
+TEST(Downloads, LandInDownloadsBesideAnExistingFileWithoutTouchingIt) {
+  origin_a().serve("/plain.html", page("<!doctype html><p>plain</p>"));
+  origin_a().serve("/files/report.txt",
+                   {.body = "downloaded body",
+                    .content_type = "text/plain",
+                    .headers = {{"Content-Disposition", "attachment; filename=\"report.txt\""}},
+                    .cut_short_at_length = std::nullopt});
+  DownloadLog log;
+  shell::WindowSpec spec = principal("downloads", origin_a().url("/plain.html"));
+  spec.on_download = download_hook(log);
+  WebKitWebView* view = build_and_load(std::move(spec));
+  ASSERT_NE(view, nullptr);
+
+  std::string folder = shell::gtk::downloads_folder();
+  bool folder_was_missing = !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR);
+  click_download(view, "/files/report.txt");
+  ASSERT_TRUE(wait_until([&] { return log.finished.size() == 1; }));
+  std::string first = folder + "/report.txt";
+  if (folder_was_missing) {
+    EXPECT_TRUE(g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR));
+  }
+  ASSERT_EQ(log.requested.size(), 1u);
+  EXPECT_EQ(log.requested[0].destination, first);
+  EXPECT_EQ(log.requested[0].source.href(), origin_a().url("/files/report.txt"));
+  EXPECT_TRUE(log.finished[0].success);
+  EXPECT_EQ(log.finished[0].path, std::optional<std::string>(first));
+  EXPECT_EQ(read_file(first), "downloaded body");
+
+  // The user's own file of that name stays exactly as it is.
+  {
+    std::ofstream mine(first, std::ios::trunc);
+    mine << "the user's own file";
+  }
+  click_download(view, "/files/report.txt");
+  ASSERT_TRUE(wait_until([&] { return log.finished.size() == 2; }));
+  std::string second = folder + "/report (1).txt";
+  EXPECT_TRUE(log.finished[1].success);
+  EXPECT_EQ(log.finished[1].path, std::optional<std::string>(second));
+  EXPECT_EQ(read_file(second), "downloaded body");
+  EXPECT_EQ(read_file(first), "the user's own file");
+}
+
+TEST(Downloads, ABodyCutShortIsNotASuccessAndARefusedOneLeavesNoFile) {
+  origin_a().serve("/plain.html", page("<!doctype html><p>plain</p>"));
+  origin_a().serve("/files/cut.bin",
+                   {.body = "only ten b",
+                    .content_type = "application/octet-stream",
+                    .headers = {{"Content-Disposition", "attachment; filename=\"cut.bin\""}},
+                    .cut_short_at_length = 1000});
+  origin_a().serve("/files/refused.txt",
+                   {.body = "x",
+                    .content_type = "text/plain",
+                    .headers = {{"Content-Disposition", "attachment; filename=\"refused.txt\""}},
+                    .cut_short_at_length = std::nullopt});
+  DownloadLog log;
+  shell::WindowSpec spec = principal("cut", origin_a().url("/plain.html"));
+  spec.on_download = download_hook(log);
+  WebKitWebView* view = build_and_load(std::move(spec));
+  ASSERT_NE(view, nullptr);
+
+  click_download(view, "/files/cut.bin");
+  ASSERT_TRUE(wait_until([&] { return log.finished.size() == 1; }));
+  EXPECT_FALSE(log.finished[0].success);
+
+  log.refuse = true;
+  click_download(view, "/files/refused.txt");
+  ASSERT_TRUE(wait_until([&] { return log.finished.size() == 2; }));
+  EXPECT_FALSE(log.finished[1].success);
+  std::string refused = shell::gtk::downloads_folder() + "/refused.txt";
+  EXPECT_FALSE(g_file_test(refused.c_str(), G_FILE_TEST_EXISTS));
+}
+
+// --- overlay icon ------------------------------------------------------------------------
+
+TEST(OverlayIcon, ShowsInNetWmIconAndClearsBackToThePlainIcon) {
+  origin_a().serve("/plain.html", page("<!doctype html><p>plain</p>"));
+  ASSERT_NE(build_and_load(principal("badge", origin_a().url("/plain.html"))), nullptr);
+  GtkWindow* gtk_window = window_titled("badge");
+  auto window = app().find_window("badge");
+  ASSERT_TRUE(window);
+  std::vector<WmIcon> plain = read_wm_icons(gtk_window);
+  ASSERT_FALSE(plain.empty());  // the application icon
+
+  shell::RgbaImage red{.rgba = {}, .width = 16, .height = 16};
+  for (int i = 0; i < 16 * 16; ++i) red.rgba.insert(red.rgba.end(), {255, 0, 0, 255});
+  ASSERT_TRUE(window->set_overlay_icon(red));
+  auto small_icon = [&](const std::vector<WmIcon>& icons) -> const WmIcon* {
+    for (const WmIcon& icon : icons) {
+      if (icon.width == 32 && icon.height == 32) return &icon;
+    }
+    return nullptr;
+  };
+  std::vector<WmIcon> badged;
+  ASSERT_TRUE(wait_until([&] {
+    badged = read_wm_icons(gtk_window);
+    return small_icon(badged) != nullptr;
+  }));
+  const WmIcon& icon = *small_icon(badged);
+  // The 16 x 16 dot fills the bottom-right quarter exactly, over the scaled application icon.
+  EXPECT_EQ(icon.at(16, 16), 0xFFFF0000u);
+  EXPECT_EQ(icon.at(31, 31), 0xFFFF0000u);
+  EXPECT_NE(icon.at(15, 15), 0xFFFF0000u);
+  EXPECT_NE(icon.at(8, 24), 0xFFFF0000u);
+
+  ASSERT_TRUE(window->set_overlay_icon(std::nullopt));
+  std::vector<WmIcon> cleared;
+  ASSERT_TRUE(wait_until([&] {
+    cleared = read_wm_icons(gtk_window);
+    return small_icon(cleared) == nullptr;
+  }));
+  ASSERT_EQ(cleared.size(), plain.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(cleared[i].argb, plain[i].argb);
+
+  shell::RgbaImage broken{.rgba = {1, 2, 3}, .width = 16, .height = 16};
+  EXPECT_FALSE(window->set_overlay_icon(broken));
+}
+
+// --- window events and placement ---------------------------------------------------------
+
+bool has_event(const std::string& label, shell::WindowEventKind kind, std::size_t after) {
+  auto& record = recorded();
+  std::lock_guard lock(record.mutex);
+  for (std::size_t i = after; i < record.window_events.size(); ++i) {
+    if (record.window_events[i].first == label && record.window_events[i].second == kind) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::size_t event_count() {
+  std::lock_guard lock(recorded().mutex);
+  return recorded().window_events.size();
+}
+
+TEST(WindowEvents, IconifyIsAResizeAndACloseRequestCanBeCancelled) {
+  origin_a().serve("/plain.html", page("<!doctype html><p>plain</p>"));
+  ASSERT_NE(build_and_load(principal("events", origin_a().url("/plain.html"))), nullptr);
+  GtkWindow* gtk_window = window_titled("events");
+  auto window = app().find_window("events");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gtk_window)); }));
+
+  std::size_t mark = event_count();
+  gtk_window_iconify(gtk_window);
+  EXPECT_TRUE(wait_until([&] { return window->is_minimized().value_or(false); }));
+  EXPECT_TRUE(has_event("events", shell::WindowEventKind::Resized, mark));
+  EXPECT_TRUE(window->is_visible().value_or(false));  // a minimized window is visible
+  mark = event_count();
+  ASSERT_TRUE(window->unminimize());
+  EXPECT_TRUE(wait_until([&] { return !window->is_minimized().value_or(true); }));
+  EXPECT_TRUE(has_event("events", shell::WindowEventKind::Resized, mark));
+
+  protected_labels().push_back("events");
+  mark = event_count();
+  gtk_window_close(gtk_window);
+  EXPECT_TRUE(wait_until([&] { return has_event("events", shell::WindowEventKind::CloseRequested, mark); }));
+  pump(200);
+  EXPECT_TRUE(app().find_window("events"));
+  EXPECT_TRUE(window->is_visible().value_or(false));
+  // A close request that is over cannot be cancelled later.
+
+  ASSERT_NE(build_and_load(principal("closable", origin_a().url("/plain.html"))), nullptr);
+  auto closable = app().find_window("closable");
+  gtk_window_close(window_titled("closable"));
+  EXPECT_TRUE(wait_until([&] { return !app().find_window("closable"); }));
+  auto gone = closable->show();
+  ASSERT_FALSE(gone);
+  EXPECT_NE(gone.error().text.find("gone"), std::string::npos);
+}
+
+TEST(Placement, AHiddenWindowComesBackAtItsPlace) {
+  origin_a().serve("/plain.html", page("<!doctype html><p>plain</p>"));
+  ASSERT_NE(build_and_load(principal("place", origin_a().url("/plain.html"))), nullptr);
+  auto window = app().find_window("place");
+  ASSERT_TRUE(window);
+  const shell::PhysicalPosition target{300, 200};
+  ASSERT_TRUE(window->set_position(target));
+  ASSERT_TRUE(wait_until([&] { return window->outer_position().value_or(shell::PhysicalPosition{}) == target; }));
+  ASSERT_TRUE(window->hide());
+  pump(200);
+  EXPECT_EQ(window->outer_position().value_or(shell::PhysicalPosition{}), target);
+  ASSERT_TRUE(window->show());
+  ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window_titled("place"))); }));
+  pump(300);
+  EXPECT_EQ(window->outer_position().value_or(shell::PhysicalPosition{}), target);
+}
+
+// A worker's window operations run on the UI thread and wait for it.
+TEST(Handles, WorkAndAnswerFromAWorkerThread) {
+  origin_a().serve("/plain.html", page("<!doctype html><p>plain</p>"));
+  ASSERT_NE(build_and_load(principal("worker", origin_a().url("/plain.html"))), nullptr);
+  std::atomic<int> state{0};
+  std::string title_seen;
+  app().spawn([&] {
+    auto window = app().find_window("worker");
+    bool ok = window && window->set_title("from a worker") && window->is_visible().value_or(false);
+    state = ok ? 1 : 2;
+  });
+  ASSERT_TRUE(wait_until([&] { return state != 0; }));
+  EXPECT_EQ(state, 1);
+  EXPECT_NE(window_titled("from a worker"), nullptr);
+}
+
+}  // namespace
+}  // namespace pravela::test

@@ -1,0 +1,33 @@
+# The web side of the GTK shell: unit tests of its pure parts, and smoke tests of the real thing
+# (WebKitGTK pages on loopback, the command channel, popups, navigation, downloads, the overlay
+# icon, window events) in one driver that runs inside the real application, under
+# tests/tools/with-desktop.sh. Each group runs in a desktop of its own.
+pkg_check_modules(PRAVELA_GTK_WEB_TEST_DEPS REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1
+                  libsoup-3.0 x11)
+
+set(web_dir "${CMAKE_CURRENT_SOURCE_DIR}/web")
+
+add_executable(pravela_gtk_web_unit_tests "${web_dir}/download_names_test.cpp")
+target_include_directories(pravela_gtk_web_unit_tests PRIVATE "${CMAKE_SOURCE_DIR}/lib/shell/gtk")
+target_link_libraries(pravela_gtk_web_unit_tests PRIVATE pravela_shell_gtk
+                      PkgConfig::PRAVELA_GTK_WEB_TEST_DEPS GTest::gtest_main)
+pravela_warnings(pravela_gtk_web_unit_tests)
+gtest_discover_tests(pravela_gtk_web_unit_tests PROPERTIES LABELS "gtk;unit")
+
+add_executable(pravela_gtk_web_smoke "${web_dir}/harness.cpp" "${web_dir}/web_shell_test.cpp"
+                                     "${web_dir}/x11_icon.cpp")
+target_include_directories(pravela_gtk_web_smoke PRIVATE "${CMAKE_SOURCE_DIR}/lib/shell/gtk")
+target_link_libraries(pravela_gtk_web_smoke PRIVATE pravela_shell_gtk
+                      PkgConfig::PRAVELA_GTK_WEB_TEST_DEPS GTest::gtest nlohmann_json::nlohmann_json)
+target_compile_definitions(pravela_gtk_web_smoke PRIVATE
+                           PRAVELA_TEST_ICON="${CMAKE_SOURCE_DIR}/icons/app-256.png")
+pravela_warnings(pravela_gtk_web_smoke)
+pravela_copy_web_extension(pravela_gtk_web_smoke)
+
+foreach(group PageScripts CommandChannel Popups Navigation Visibility Downloads OverlayIcon
+              WindowEvents Placement Handles)
+  add_test(NAME gtk_web_${group}
+           COMMAND "${CMAKE_SOURCE_DIR}/tests/tools/with-desktop.sh"
+                   "$<TARGET_FILE:pravela_gtk_web_smoke>" "--gtest_filter=${group}.*")
+  set_tests_properties(gtk_web_${group} PROPERTIES LABELS gtk TIMEOUT 120)
+endforeach()

@@ -110,6 +110,10 @@ Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::string
   self->context_ =
       adopt_object(webkit_web_context_new_with_website_data_manager(data_manager.get()));
   WebKitWebContext* context = self->context_.get();
+  // Remote pages are the program's whole input: each web process runs under bubblewrap (a
+  // dependency of WebKitGTK on Debian), and sees the extension's folder read-only.
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  webkit_web_context_add_path_to_sandbox(context, self->extension_dir_.c_str(), TRUE);
 
   g_signal_connect(context, "initialize-web-extensions",
                    G_CALLBACK(&WebEnvironment::on_initialize_extensions), self.get());

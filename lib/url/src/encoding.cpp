@@ -22,37 +22,33 @@ int hex_value(char c) {
 namespace {
 
 #if defined(__SSE2__)
-// The printable ASCII bytes, besides space, that a set encodes; sets not listed go bytewise.
-std::string_view printable_members(EncodeSet set) {
-  switch (set) {
-    case kFragment: return "\"<>`";
-    case kQuery: return "\"#<>";
-    case kSpecialQuery: return "\"#<>'";
-    case kPath: return "\"#<>?^`{}";
-    default: return {};
-  }
-}
-
-// Sixteen bytes at a time: a byte is encoded when it is at or below the space (the C0
-// control set alone keeps the space, and goes bytewise), at or above 0x7F, or one of the
-// set's printable members.
-const char* find_first_to_encode_wide(const char* p, const char* end, EncodeSet set) {
-  const std::string_view members = printable_members(set);
-  if (members.empty()) return p;
-  const __m128i del = _mm_set1_epi8(0x7E);
+// Sixteen bytes at a time: a byte is encoded when it is at or below the space, at or above
+// 0x7F, or one of the set's printable Members. (Signed compares: bytes from 0x80 on are
+// negative, so they fall under "at or below the space".)
+template <char... Members>
+const char* find_wide(const char* p, const char* end) {
   while (end - p >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Signed compares: bytes >= 0x80 are negative, so they fall under "at or below space".
     __m128i hits = _mm_or_si128(_mm_cmplt_epi8(chunk, _mm_set1_epi8(0x21)),
-                                _mm_cmpgt_epi8(chunk, del));
-    for (char member : members) {
-      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(member)));
-    }
+                                _mm_cmpgt_epi8(chunk, _mm_set1_epi8(0x7E)));
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Members)))), ...);
     const int mask = _mm_movemask_epi8(hits);
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
   }
   return p;
+}
+
+// The sets that keep the space (the C0 control set) or encode much (userinfo and wider) go
+// bytewise.
+const char* find_first_to_encode_wide(const char* p, const char* end, EncodeSet set) {
+  switch (set) {
+    case kFragment: return find_wide<'"', '<', '>', '`'>(p, end);
+    case kQuery: return find_wide<'"', '#', '<', '>'>(p, end);
+    case kSpecialQuery: return find_wide<'"', '#', '<', '>', '\''>(p, end);
+    case kPath: return find_wide<'"', '#', '<', '>', '?', '^', '`', '{', '}'>(p, end);
+    default: return p;
+  }
 }
 #endif
 
@@ -76,12 +72,15 @@ char* percent_encode_to(char* out, std::string_view input, EncodeSet set) {
     std::memcpy(out, p, static_cast<std::size_t>(run_end - p));
     out += run_end - p;
     if (run_end == end) return out;
-    const auto byte = static_cast<unsigned char>(*run_end);
-    out[0] = '%';
-    out[1] = kHex[byte >> 4];
-    out[2] = kHex[byte & 0xF];
-    out += 3;
-    p = run_end + 1;
+    // Encoded bytes come in groups (a UTF-8 sequence is two to four of them).
+    p = run_end;
+    do {
+      const auto byte = static_cast<unsigned char>(*p++);
+      out[0] = '%';
+      out[1] = kHex[byte >> 4];
+      out[2] = kHex[byte & 0xF];
+      out += 3;
+    } while (p != end && in_encode_set(static_cast<unsigned char>(*p), set));
   }
 }
 

@@ -1,14 +1,20 @@
-// The common absolute URL in one pass: "scheme://host[:port][/path][?query][#fragment]" with
-// nothing in it that makes the state machine do more than copy and encode: no credentials,
-// no IPv4 or IPv6 host, no host outside printable ASCII, no dot segment, no backslash, no tab
-// or newline, nothing to trim, well-formed UTF-8. For such input the basic URL parser only
-// lowercases the scheme and the host, drops a default port and percent-encodes path, query
-// and fragment; anything else goes back to it. The fuzzer compares the two on every input.
+// The common absolute URL in one pass: "scheme://host[:port][/path][?query][#fragment]", or
+// "scheme:opaque-path[?query][#fragment]" for a scheme that is not special, with nothing in it
+// that makes the state machine do more than copy and encode: no credentials, no IPv6 host, no
+// dot segment, no backslash, no tab or newline, nothing to trim, well-formed UTF-8, no space in
+// an opaque path. For such input the basic URL parser lowercases the scheme, runs the host
+// parser on the host, drops a default port and percent-encodes the rest; anything else goes
+// back to it. The fuzzer compares the two on every input.
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "internal.hpp"
 #include "utf8.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pravela::url {
 
@@ -21,6 +27,7 @@ enum ByteClass : std::uint8_t {
   kPathEnd = 4,        // ends the path: ? #
   kPathRefused = 8,    // a backslash: a separator in special schemes, left to the state machine
   kSchemeByte = 16,    // may follow the scheme's first letter
+  kHostUnsure = 32,    // a host byte that sends the host through the full host parser
 };
 
 constexpr std::array<std::uint8_t, 256> make_classes() {
@@ -29,9 +36,12 @@ constexpr std::array<std::uint8_t, 256> make_classes() {
     std::uint8_t bits = 0;
     const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (alnum || c == '+' || c == '-' || c == '.') bits |= kSchemeByte;
-    if (c <= 0x20 || c >= 0x7F) bits |= kHostRefused;
-    for (char special : std::string_view("%@[]^|<>")) {
-      if (c == static_cast<unsigned char>(special)) bits |= kHostRefused;
+    // "@" means credentials and "[" an IPv6 address: the state machine's. Non-ASCII
+    // (IDNA), "%" (decoding) and the forbidden host code points go to the host parser.
+    if (c == '@' || c == '[' || c == ']') bits |= kHostRefused;
+    if (c <= 0x20 || c >= 0x7F) bits |= kHostUnsure;
+    for (char special : std::string_view("%^|<>")) {
+      if (c == static_cast<unsigned char>(special)) bits |= kHostUnsure;
     }
     if (c == '/' || c == '?' || c == '#' || c == '\\' || c == ':') bits |= kHostEnd;
     if (c == '?' || c == '#') bits |= kPathEnd;
@@ -60,113 +70,238 @@ bool needs_preparation(std::string_view input) {
 class FastParser {
  public:
   static bool parse(std::string_view input, Url& url);
+
+ private:
+  // Output is written into room for the worst case (every byte encoded), then copied out once
+  // at its exact size. The room is kept for the next URL unless this one was unusually long.
+  class Writer {
+   public:
+    explicit Writer(std::size_t input_size);
+    char*& at() { return w_; }
+    std::size_t offset() const { return static_cast<std::size_t>(w_ - begin_); }
+    std::string_view written_since(std::size_t from) const {
+      return {begin_ + from, offset() - from};
+    }
+    void rewind(std::size_t to) { w_ = begin_ + to; }
+    void put(char c) { *w_++ = c; }
+    void put(std::string_view text) {
+      std::memcpy(w_, text.data(), text.size());
+      w_ += text.size();
+    }
+    void reserve_more(std::size_t bytes);
+    std::string text() const { return std::string(begin_, w_); }
+
+   private:
+    static constexpr std::size_t kKeptRoom = 1 << 16;
+    std::string one_off_;
+    std::string* buffer_;
+    char* begin_;
+    char* w_;
+  };
+
+  static bool host(const char*& p, const char* end, bool special, Writer& out, Url& url);
+  static bool port(const char*& p, const char* end, Writer& out, Url& url);
+  static bool path(const char*& p, const char* end, bool special, Writer& out, Url& url);
+  static bool opaque_path(const char*& p, const char* end, Writer& out, Url& url);
+  static void query_and_fragment(const char* p, const char* end, bool special, Writer& out,
+                                 Url& url);
 };
+
+FastParser::Writer::Writer(std::size_t input_size) {
+  thread_local std::string kept;
+  const std::size_t room = 3 * input_size + 16;
+  buffer_ = room <= kKeptRoom ? &kept : &one_off_;
+  if (buffer_->size() < room) buffer_->resize(room);
+  begin_ = w_ = buffer_->data();
+}
+
+void FastParser::Writer::reserve_more(std::size_t bytes) {
+  const std::size_t used = offset();
+  if (buffer_->size() >= used + bytes) return;
+  buffer_->resize(used + bytes);
+  begin_ = buffer_->data();
+  w_ = begin_ + used;
+}
+
+// An ASCII domain is lowercased (its whole domain to ASCII) and an ASCII opaque host copied;
+// anything else (IDNA, percent-decoding, IPv4, refusal) goes through the host parser.
+bool FastParser::host(const char*& p, const char* end, bool special, Writer& out, Url& url) {
+  const char* const start = p;
+  const char* host_end = p;
+  std::uint8_t classes = 0;
+  while (host_end != end && (class_of(*host_end) & kHostEnd) == 0) {
+    classes |= class_of(*host_end);
+    ++host_end;
+  }
+  if (host_end == start || (classes & kHostRefused) != 0) return false;
+  if (host_end != end && *host_end == '\\') return false;
+  url.has_host_ = true;
+  url.host_begin_ = out.offset();
+  url.host_kind_ = special ? HostKind::Domain : HostKind::Opaque;
+  p = host_end;
+  if ((classes & kHostUnsure) == 0) {
+    if (!special) {
+      out.put(std::string_view(start, host_end));
+      url.host_end_ = out.offset();
+      return true;
+    }
+    for (const char* c = start; c != host_end; ++c) out.put(detail::ascii_lower(*c));
+    std::string_view last = out.written_since(url.host_begin_);
+    if (last.back() == '.') last.remove_suffix(1);
+    last = last.substr(last.rfind('.') + 1);  // npos + 1 == 0
+    if (!last.empty() && !detail::is_ascii_digit(last.front())) {
+      url.host_end_ = out.offset();
+      return true;
+    }
+    out.rewind(url.host_begin_);  // it may end in a number: an IPv4 address or a refusal
+  }
+  auto parsed = detail::parse_host(std::string_view(start, host_end), !special);
+  if (!parsed) return false;
+  // IDNA can make a host longer than three bytes per input byte.
+  out.reserve_more(parsed->serialized.size() + 3 * static_cast<std::size_t>(end - host_end) + 16);
+  out.put(parsed->serialized);
+  url.host_kind_ = parsed->kind;
+  url.host_end_ = out.offset();
+  return true;
+}
+
+bool FastParser::port(const char*& p, const char* end, Writer& out, Url& url) {
+  if (p == end || *p != ':') return true;
+  const char* digits = ++p;
+  std::uint32_t value = 0;
+  while (p != end && detail::is_ascii_digit(*p) && p - digits < 5) {
+    value = value * 10 + static_cast<std::uint32_t>(*p - '0');
+    ++p;
+  }
+  if (p == digits || value > 65535 || (p != end && (class_of(*p) & kHostEnd) == 0) ||
+      (p != end && (*p == ':' || *p == '\\'))) {
+    return false;
+  }
+  if (detail::default_port(url.scheme_type_) != value) {
+    url.port_ = static_cast<std::uint16_t>(value);
+    out.put(':');
+    out.at() = std::to_chars(out.at(), out.at() + 5, value).ptr;
+  }
+  return true;
+}
+
+// The end of the path ("?", "#", a backslash or the end), or nullptr when a segment could be a
+// dot segment (it starts with "." or "%", as "." ".." "%2e" and their mixes do).
+const char* find_path_end(const char* p, const char* end) {
+#if defined(__SSE2__)
+  while (end - p >= 17) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('?')),
+                     _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#'))),
+        _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\')));
+    const __m128i dot_starts = _mm_and_si128(
+        _mm_cmpeq_epi8(chunk, _mm_set1_epi8('/')),
+        _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('.')),
+                     _mm_cmpeq_epi8(next, _mm_set1_epi8('%'))));
+    const unsigned stop_mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    const unsigned dot_mask = static_cast<unsigned>(_mm_movemask_epi8(dot_starts));
+    if (stop_mask != 0) {
+      const unsigned index = static_cast<unsigned>(__builtin_ctz(stop_mask));
+      return (dot_mask & ((1u << index) - 1)) != 0 ? nullptr : p + index;
+    }
+    if (dot_mask != 0) return nullptr;
+    p += 16;
+  }
+#endif
+  for (; p != end && (class_of(*p) & (kPathEnd | kPathRefused)) == 0; ++p) {
+    if (*p == '/' && p + 1 != end && (p[1] == '.' || p[1] == '%')) return nullptr;
+  }
+  return p;
+}
+
+// No segment that could be a dot segment, no backslash.
+bool FastParser::path(const char*& p, const char* end, bool special, Writer& out, Url& url) {
+  const char* const path_end = find_path_end(p, end);
+  if (path_end == nullptr) return false;
+  if (path_end != end && *path_end == '\\') return false;
+  url.path_begin_ = out.offset();
+  if (p == path_end) {
+    if (special) out.put('/');
+  } else {
+    out.at() = detail::percent_encode_to(out.at(), std::string_view(p, path_end), detail::kPath);
+  }
+  url.path_end_ = out.offset();
+  p = path_end;
+  return true;
+}
+
+// A space in an opaque path is written as "%20" or as itself depending on what follows it;
+// the state machine decides that.
+bool FastParser::opaque_path(const char*& p, const char* end, Writer& out, Url& url) {
+  const char* path_end = p;
+  while (path_end != end && *path_end != '?' && *path_end != '#') {
+    if (*path_end == ' ') return false;
+    ++path_end;
+  }
+  url.opaque_path_ = true;
+  url.path_begin_ = out.offset();
+  out.at() = detail::percent_encode_to(out.at(), std::string_view(p, path_end), detail::kC0Control);
+  url.path_end_ = out.offset();
+  p = path_end;
+  return true;
+}
+
+void FastParser::query_and_fragment(const char* p, const char* end, bool special, Writer& out,
+                                    Url& url) {
+  if (p != end && *p == '?') {
+    ++p;
+    const void* hash = std::memchr(p, '#', static_cast<std::size_t>(end - p));
+    const char* query_end = hash != nullptr ? static_cast<const char*>(hash) : end;
+    out.put('?');
+    out.at() = detail::percent_encode_to(out.at(), std::string_view(p, query_end),
+                                         special ? detail::kSpecialQuery : detail::kQuery);
+    url.has_query_ = true;
+    p = query_end;
+  }
+  url.query_end_ = out.offset();
+  if (p != end) {  // '#'
+    out.put('#');
+    out.at() = detail::percent_encode_to(out.at(), std::string_view(p + 1, end), detail::kFragment);
+    url.has_fragment_ = true;
+  }
+}
 
 bool FastParser::parse(std::string_view input, Url& url) {
   if (needs_preparation(input)) return false;
   const char* p = input.data();
   const char* const end = p + input.size();
-  // Written into room for the worst case (every byte encoded), then copied out once at its
-  // exact size.
-  thread_local std::string buffer;
-  if (buffer.size() < 3 * input.size() + 16) buffer.resize(3 * input.size() + 16);
-  char* const begin = buffer.data();
-  char* w = begin;
-  const auto offset = [&w, begin] { return static_cast<std::size_t>(w - begin); };
+  Writer out(input.size());
 
-  // Scheme, then "://".
   if (!detail::is_ascii_alpha(*p)) return false;
   const char* scheme_end = p + 1;
   while (scheme_end != end && (class_of(*scheme_end) & kSchemeByte) != 0) ++scheme_end;
-  if (end - scheme_end < 3 || scheme_end[0] != ':' || scheme_end[1] != '/' ||
-      scheme_end[2] != '/') {
-    return false;
-  }
-  for (; p != scheme_end; ++p) *w++ = detail::ascii_lower(*p);
-  url.scheme_end_ = offset();
-  url.scheme_type_ = detail::scheme_type(std::string_view(begin, offset()));
+  if (scheme_end == end || *scheme_end != ':') return false;
+  for (; p != scheme_end; ++p) out.put(detail::ascii_lower(*p));
+  url.scheme_end_ = out.offset();
+  url.scheme_type_ = detail::scheme_type(out.written_since(0));
   // file: URLs have their own host and drive-letter rules.
   if (url.scheme_type_ == detail::SchemeType::File) return false;
   const bool special = detail::is_special(url.scheme_type_);
-  for (int i = 0; i < 3; ++i) *w++ = *p++;  // "://"
+  out.put(*p++);  // ':'
 
-  // Host: lowercased for special schemes (an ASCII domain's whole domain to ASCII), kept as
-  // written otherwise (an opaque host without anything to encode).
-  url.username_begin_ = url.username_end_ = url.host_begin_ = offset();
-  const char* host_end = p;
-  std::uint8_t host_classes = 0;
-  while (host_end != end && (class_of(*host_end) & kHostEnd) == 0) {
-    host_classes |= class_of(*host_end);
-    ++host_end;
-  }
-  if (host_end == p || (host_classes & kHostRefused) != 0) return false;
-  if (host_end != end && *host_end == '\\') return false;
-  if (special) {
-    for (; p != host_end; ++p) *w++ = detail::ascii_lower(*p);
-    std::string_view last(begin + url.host_begin_, offset() - url.host_begin_);
-    if (last.back() == '.') last.remove_suffix(1);
-    last = last.substr(last.rfind('.') + 1);  // npos + 1 == 0
-    if (last.empty() || detail::is_ascii_digit(last.front())) return false;  // maybe IPv4
-  } else {
-    for (; p != host_end; ++p) *w++ = *p;
-  }
-  url.host_end_ = offset();
-  url.has_host_ = true;
-  url.host_kind_ = special ? HostKind::Domain : HostKind::Opaque;
-
-  // Port.
-  if (p != end && *p == ':') {
-    const char* digits = ++p;
-    std::uint32_t port = 0;
-    while (p != end && detail::is_ascii_digit(*p) && p - digits < 5) {
-      port = port * 10 + static_cast<std::uint32_t>(*p - '0');
-      ++p;
-    }
-    if (p == digits || port > 65535 || (p != end && (class_of(*p) & kHostEnd) == 0) ||
-        (p != end && (*p == ':' || *p == '\\'))) {
+  if (p == end || *p != '/') {  // "scheme:opaque path"
+    if (special) return false;
+    url.username_begin_ = url.username_end_ = url.host_begin_ = url.host_end_ = out.offset();
+    if (!opaque_path(p, end, out, url)) return false;
+  } else {  // "scheme://host"
+    if (end - p < 2 || p[1] != '/') return false;
+    out.put("//");
+    p += 2;
+    url.username_begin_ = url.username_end_ = out.offset();
+    if (!host(p, end, special, out, url) || !port(p, end, out, url) ||
+        !path(p, end, special, out, url)) {
       return false;
     }
-    if (detail::default_port(url.scheme_type_) != port) {
-      url.port_ = static_cast<std::uint16_t>(port);
-      *w++ = ':';
-      w = std::to_chars(w, w + 5, port).ptr;
-    }
   }
-
-  // Path: no segment that could be a dot segment ("." or "%2e" forms), no backslash.
-  const char* path_end = p;
-  while (path_end != end && (class_of(*path_end) & (kPathEnd | kPathRefused)) == 0) {
-    if (*path_end == '/' && path_end + 1 != end && (path_end[1] == '.' || path_end[1] == '%')) {
-      return false;
-    }
-    ++path_end;
-  }
-  if (path_end != end && *path_end == '\\') return false;
-  url.path_begin_ = offset();
-  if (p == path_end) {
-    if (special) *w++ = '/';
-  } else {
-    w = detail::percent_encode_to(w, std::string_view(p, path_end), detail::kPath);
-  }
-  url.path_end_ = offset();
-  p = path_end;
-
-  if (p != end && *p == '?') {
-    const char* query_end = ++p;
-    while (query_end != end && *query_end != '#') ++query_end;
-    *w++ = '?';
-    w = detail::percent_encode_to(w, std::string_view(p, query_end),
-                                  special ? detail::kSpecialQuery : detail::kQuery);
-    url.has_query_ = true;
-    p = query_end;
-  }
-  url.query_end_ = offset();
-  if (p != end) {  // '#'
-    *w++ = '#';
-    w = detail::percent_encode_to(w, std::string_view(p + 1, end), detail::kFragment);
-    url.has_fragment_ = true;
-  }
-  url.href_.assign(begin, offset());
+  query_and_fragment(p, end, special, out, url);
+  url.href_ = out.text();
   return true;
 }
 

@@ -128,10 +128,17 @@ std::optional<Url> parse(std::string_view input, const Url* base) {
   thread_local UrlRecord base_record;
   record.clear();
   if (base != nullptr) UrlCodec::read(*base, base_record);
-  if (!run_basic_parser(input, base != nullptr ? &base_record : nullptr, record, std::nullopt)) {
-    return std::nullopt;
+  const bool parsed =
+      run_basic_parser(input, base != nullptr ? &base_record : nullptr, record, std::nullopt);
+  std::optional<Url> url;
+  if (parsed) url = UrlCodec::make(record);
+  // An unusually long URL does not leave its room behind in the thread.
+  constexpr std::size_t kKeptRoom = 1 << 16;
+  if (input.size() > kKeptRoom || (base != nullptr && base->href().size() > kKeptRoom)) {
+    record = UrlRecord{};
+    base_record = UrlRecord{};
   }
-  return UrlCodec::make(record);
+  return url;
 }
 
 std::optional<HostKind> Url::host_kind() const {

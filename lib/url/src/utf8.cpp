@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pravela::url::detail {
 namespace {
 
@@ -49,7 +53,15 @@ bool needs_cleaning(std::string_view input) {
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
   std::size_t i = 0;
   while (i < input.size()) {
-    // Eight bytes at a time while none is at or above 0x80 or below 0x0E (tab, newline, CR).
+    // Many bytes at a time while none is at or above 0x80 or below 0x0E (tab, newline, CR).
+#if defined(__SSE2__)
+    while (i + 16 <= input.size()) {
+      // Signed compare: bytes from 0x80 on are negative, so below 0x0E too.
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
+      if (_mm_movemask_epi8(_mm_cmplt_epi8(chunk, _mm_set1_epi8(0x0E))) != 0) break;
+      i += 16;
+    }
+#endif
     while (i + 8 <= input.size()) {
       std::uint64_t word;
       std::memcpy(&word, input.data() + i, 8);

@@ -102,6 +102,8 @@ class FastParser {
   static bool host(const char*& p, const char* end, bool special, Writer& out, Url& url);
   static bool port(const char*& p, const char* end, Writer& out, Url& url);
   static bool path(const char*& p, const char* end, bool special, Writer& out, Url& url);
+  static bool path_with_segments(const char*& p, const char* end, bool special, Writer& out,
+                                 Url& url);
   static bool opaque_path(const char*& p, const char* end, Writer& out, Url& url);
   static void query_and_fragment(const char* p, const char* end, bool special, Writer& out,
                                  Url& url);
@@ -134,7 +136,8 @@ bool FastParser::host(const char*& p, const char* end, bool special, Writer& out
     ++host_end;
   }
   if (host_end == start || (classes & kHostRefused) != 0) return false;
-  if (host_end != end && *host_end == '\\') return false;
+  // A backslash ends the host only in a special scheme; elsewhere it is a forbidden host byte.
+  if (host_end != end && *host_end == '\\' && !special) return false;
   url.has_host_ = true;
   url.host_begin_ = out.offset();
   url.host_kind_ = special ? HostKind::Domain : HostKind::Opaque;
@@ -174,7 +177,7 @@ bool FastParser::port(const char*& p, const char* end, Writer& out, Url& url) {
     ++p;
   }
   if (p == digits || value > 65535 || (p != end && (class_of(*p) & kHostEnd) == 0) ||
-      (p != end && (*p == ':' || *p == '\\'))) {
+      (p != end && (*p == ':' || (*p == '\\' && !detail::is_special(url.scheme_type_))))) {
     return false;
   }
   if (detail::default_port(url.scheme_type_) != value) {
@@ -216,19 +219,66 @@ const char* find_path_end(const char* p, const char* end) {
   return p;
 }
 
-// No segment that could be a dot segment, no backslash.
+namespace {
+
+bool is_single_dot(std::string_view segment) {
+  return segment == "." || (segment.size() == 3 && segment[0] == '%' && segment[1] == '2' &&
+                            (segment[2] | 0x20) == 'e');
+}
+
+bool is_double_dot(std::string_view segment) {
+  if (segment.size() < 2) return false;
+  const std::size_t first = segment[0] == '.' ? 1 : 3;
+  return first < segment.size() && is_single_dot(segment.substr(0, first)) &&
+         is_single_dot(segment.substr(first));
+}
+
+}  // namespace
+
+// The path segment by segment, as the path state does it: dot segments resolved, backslashes
+// as separators in special schemes.
+bool FastParser::path_with_segments(const char*& p, const char* end, bool special, Writer& out,
+                                    Url& url) {
+  const auto is_separator = [special](char c) { return c == '/' || (special && c == '\\'); };
+  while (true) {
+    ++p;  // the separator
+    const char* segment_end = p;
+    while (segment_end != end && !is_separator(*segment_end) && *segment_end != '?' &&
+           *segment_end != '#') {
+      ++segment_end;
+    }
+    const std::string_view segment(p, static_cast<std::size_t>(segment_end - p));
+    const bool more = segment_end != end && is_separator(*segment_end);
+    if (is_double_dot(segment)) {
+      const std::string_view path = out.written_since(url.path_begin_);
+      if (!path.empty()) out.rewind(url.path_begin_ + path.rfind('/'));
+      if (!more) out.put('/');
+    } else if (is_single_dot(segment)) {
+      if (!more) out.put('/');
+    } else {
+      out.put('/');
+      out.at() = detail::percent_encode_to(out.at(), segment, detail::kPath);
+    }
+    p = segment_end;
+    if (!more) return true;
+  }
+}
+
 bool FastParser::path(const char*& p, const char* end, bool special, Writer& out, Url& url) {
-  const char* const path_end = find_path_end(p, end);
-  if (path_end == nullptr) return false;
-  if (path_end != end && *path_end == '\\') return false;
   url.path_begin_ = out.offset();
-  if (p == path_end) {
-    if (special) out.put('/');
+  const char* const path_end = find_path_end(p, end);
+  if (path_end == nullptr || (path_end != end && *path_end == '\\')) {
+    // Dot segments or backslashes; a path starts with a separator here (the host ended at one).
+    if (!path_with_segments(p, end, special, out, url)) return false;
   } else {
-    out.at() = detail::percent_encode_to(out.at(), std::string_view(p, path_end), detail::kPath);
+    if (p == path_end) {
+      if (special) out.put('/');
+    } else {
+      out.at() = detail::percent_encode_to(out.at(), std::string_view(p, path_end), detail::kPath);
+    }
+    p = path_end;
   }
   url.path_end_ = out.offset();
-  p = path_end;
   return true;
 }
 

@@ -2,6 +2,7 @@
 // the site addresses and origins that link classification compares, and malformed input.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "pravela/url/url.hpp"
@@ -16,6 +17,8 @@ struct ParseCase {
   const char* pathname;
   const char* origin;  // serialized; "null" for opaque
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << '"' << c.input << '"'; }
 
 class ParseEdgeCase : public ::testing::TestWithParam<ParseCase> {};
 

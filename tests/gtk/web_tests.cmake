@@ -24,8 +24,8 @@ target_compile_definitions(pravela_gtk_web_smoke PRIVATE
 pravela_warnings(pravela_gtk_web_smoke)
 pravela_copy_web_extension(pravela_gtk_web_smoke)
 
-foreach(group PageScripts CommandChannel Popups Navigation Visibility Downloads OverlayIcon
-              WindowEvents Placement Handles)
+foreach(group PageScripts CommandChannel Popups Navigation Visibility DroppedFiles Downloads
+              OverlayIcon WindowEvents Placement Handles)
   add_test(NAME gtk_web_${group}
            COMMAND "${CMAKE_SOURCE_DIR}/tests/tools/with-desktop.sh"
                    "$<TARGET_FILE:pravela_gtk_web_smoke>" "--gtest_filter=${group}.*")

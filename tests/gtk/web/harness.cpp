@@ -216,7 +216,8 @@ shell::PermissionTable test_table(const std::string& origin) {
   shell::CommandGrant grant{.window = "*", .webview = "*", .local = false, .page = *pattern};
   for (std::string command : {std::string("test.echo"), std::string("test.fail"),
                               std::string("test.window"),
-                              std::string(shell::kToggleMaximizeCommand)}) {
+                              std::string(shell::kToggleMaximizeCommand),
+                              std::string(shell::kStartDraggingCommand)}) {
     table.allowed[command].push_back(grant);
   }
   return table;

@@ -29,7 +29,7 @@ awk '
     for (i = 1; i <= 2; i++) {
       s = sets[i]; ours = urls[s] / best["ours " s]; node = urls[s] / best["node " s]
       printf "%-10s %6d URLs  pravela_url %10.0f URLs/s  node %10.0f URLs/s  ratio %.2fx", s, urls[s], ours, node, ours / node
-      if (sum["ours " s] != sum["node " s]) printf "  (total href length %d vs %d)", sum["ours " s], sum["node " s]
+      if (sum["ours " s] != sum["node " s]) printf "  (hrefs differ: total length %d vs %d; Node 20 predates some WPT cases)", sum["ours " s], sum["node " s]
       printf "\n"
       all_urls += urls[s]; all_ours += best["ours " s]; all_node += best["node " s]
     }

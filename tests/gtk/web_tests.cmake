@@ -3,7 +3,7 @@
 # icon, window events) in one driver that runs inside the real application, under
 # tests/tools/with-desktop.sh. Each group runs in a desktop of its own.
 pkg_check_modules(PRAVELA_GTK_WEB_TEST_DEPS REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1
-                  libsoup-3.0 x11)
+                  gtk+-unix-print-3.0 libsoup-3.0 x11)
 
 set(web_dir "${CMAKE_CURRENT_SOURCE_DIR}/web")
 
@@ -31,3 +31,12 @@ foreach(group PageScripts CommandChannel Popups Navigation Visibility DroppedFil
                    "$<TARGET_FILE:pravela_gtk_web_smoke>" "--gtest_filter=${group}.*")
   set_tests_properties(gtk_web_${group} PROPERTIES LABELS gtk TIMEOUT 120)
 endforeach()
+
+# Without its web-process extension the shell refuses to start, and says why.
+add_test(NAME gtk_web_MissingExtension
+         COMMAND "${CMAKE_SOURCE_DIR}/tests/tools/with-desktop.sh" sh -c
+                 "cp \"$0\" \"$WITH_DESKTOP_DIR/alone\" && \"$WITH_DESKTOP_DIR/alone\""
+                 "$<TARGET_FILE:pravela_gtk_web_smoke>")
+set_tests_properties(gtk_web_MissingExtension PROPERTIES
+  LABELS gtk TIMEOUT 60
+  PASS_REGULAR_EXPRESSION "the web-process extension libpravela-web-extension.so is missing")

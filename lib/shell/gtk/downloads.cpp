@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "gobject_ptr.hpp"
+#include "guarded.hpp"
 #include "pravela/url/url.hpp"
 
 namespace pravela::shell::gtk {
@@ -86,7 +87,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   state->path = *reserved;
   if (state->hook) {
     DownloadEvent event = DownloadRequested{source_of(*state), state->path};
-    bool proceed = state->hook(event);
+    // A hook that fails refuses the download.
+    bool proceed = guarded([&] { return state->hook(event); }, false);
     const std::string& wanted = std::get<DownloadRequested>(event).destination;
     if (!proceed) {
       drop_reservation(state->path);
@@ -145,7 +147,7 @@ void on_finished(WebKitDownload* download, gpointer) {
       finished.path = state->path;
     }
     DownloadEvent event = std::move(finished);
-    (void)state->hook(event);
+    guarded([&] { (void)state->hook(event); });
   }
   // One end event per download: `finished` also follows `failed`.
   g_signal_handlers_disconnect_by_data(download, state);

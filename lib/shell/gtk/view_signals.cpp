@@ -2,6 +2,7 @@
 // load tracking for the channel's admission, and the window's close by its page.
 #include <string_view>
 
+#include "guarded.hpp"
 #include "page_calls.hpp"
 #include "window_entry.hpp"
 #include "windows.hpp"
@@ -37,7 +38,8 @@ bool is_page_scheme(std::string_view scheme) {
 bool ask_navigation_hook(WindowEntry& entry, const char* address) {
   std::optional<url::Url> target = url::parse(address != nullptr ? address : "");
   if (!target) return false;  // an address nobody can parse goes nowhere
-  return entry.on_navigation(*target);
+  // A hook that fails cancels: the page stays where it is.
+  return guarded([&] { return entry.on_navigation(*target); }, false);
 }
 
 bool decide_navigation(WindowEntry& entry, WebKitNavigationPolicyDecision* decision) {
@@ -144,7 +146,8 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   environment->deciding = true;
   NewWindowAnswer answer;
   if (entry.on_new_window) {
-    answer = entry.on_new_window(*target, features);
+    answer = guarded([&] { return entry.on_new_window(*target, features); },
+                     NewWindowAnswer::deny());
   } else if (auto built = registry->build_default_popup(environment)) {
     answer = NewWindowAnswer::serve(*built);
   }
@@ -223,10 +226,12 @@ void on_close(WebKitWebView*, gpointer data) {
 void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
   auto& entry = *static_cast<WindowEntry*>(data);
   if (!entry.on_title) return;
+  // No title yet (a load has just started): the window keeps the one it shows.
   const char* title = webkit_web_view_get_title(view);
+  if (title == nullptr) return;
   std::shared_ptr<Window> window = entry.registry->handle(entry.label);
   TitleHook hook = entry.on_title;  // the hook may close the window
-  hook(*window, title != nullptr ? title : "");
+  guarded([&] { hook(*window, title); });
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {

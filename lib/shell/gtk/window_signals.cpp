@@ -1,5 +1,6 @@
 // The GtkWindow side of a window: geometry tracking, state changes, focus and close requests,
 // turned into the program's window events.
+#include "guarded.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "x11_time.hpp"
 #include "window_entry.hpp"
@@ -192,7 +193,7 @@ void send_window_event(WindowEntry& entry, WindowEventKind kind) {
     };
   }
   std::shared_ptr<Window> window = registry->handle(label);
-  context.window_listener(*context.app, *window, event);
+  guarded([&] { context.window_listener(*context.app, *window, event); });
 }
 
 }  // namespace pravela::shell::gtk

@@ -217,7 +217,8 @@ shell::PermissionTable test_table(const std::string& origin) {
   for (std::string command : {std::string("test.echo"), std::string("test.fail"),
                               std::string("test.window"),
                               std::string(shell::kToggleMaximizeCommand),
-                              std::string(shell::kStartDraggingCommand)}) {
+                              std::string(shell::kStartDraggingCommand),
+                              std::string(shell::kPrintCommand)}) {
     table.allowed[command].push_back(grant);
   }
   return table;

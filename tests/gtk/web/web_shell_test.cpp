@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <glib/gstdio.h>
+#include <gtk/gtkunixprint.h>
 
 #include "downloads.hpp"
 #include "harness.hpp"
@@ -194,6 +195,45 @@ TEST(CommandChannel, ShellCommandTogglesMaximize) {
   EXPECT_TRUE(wait_until([&] { return window->is_maximized().value_or(false); }));
   EXPECT_EQ(call_async(view, toggle), "null");
   EXPECT_TRUE(wait_until([&] { return !window->is_maximized().value_or(true); }));
+}
+
+GtkWidget* print_dialog() {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* item = toplevels; item != nullptr; item = item->next) {
+    if (GTK_IS_PRINT_UNIX_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+      found = GTK_WIDGET(item->data);
+    }
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+TEST(CommandChannel, PrintAnswersAtOnceAndOpensThePrintDialog) {
+  origin_a().serve("/plain.html", page("<!doctype html><p>plain</p>"));
+  WebKitWebView* view = build_and_load(principal("print", origin_a().url("/plain.html")));
+  ASSERT_NE(view, nullptr);
+  // The dialog runs a loop of its own (inside which the test's own waiting is stuck): it is
+  // answered from a source that loop dispatches.
+  bool seen = false;
+  guint closer = g_timeout_add(
+      100,
+      +[](gpointer data) -> gboolean {
+        GtkWidget* dialog = print_dialog();
+        if (dialog == nullptr) return G_SOURCE_CONTINUE;
+        *static_cast<bool*>(data) = true;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_CONTINUE;
+      },
+      &seen);
+  EXPECT_EQ(call_async(view, "return await window.__pravelaHost.invoke('" +
+                                 std::string(shell::kPrintCommand) + "');"),
+            "null");
+  EXPECT_TRUE(wait_until([&] { return seen && print_dialog() == nullptr; }));
+  g_source_remove(closer);
+  // The page goes on working once the dialog is gone.
+  EXPECT_EQ(call_async(view, "return await window.__pravelaHost.invoke('test.echo', {k: 1});"),
+            "{\"k\":1}");
 }
 
 TEST(CommandChannel, SurvivesTheProcessSwapOfACrossOriginOpenerPolicy) {

@@ -353,6 +353,15 @@ TEST(Popups, GetNeitherTheChannelNorTheOpenersScriptsAndKeepTheirOpener) {
            shell::PhysicalPosition{10, 20};
   }));
 
+  // A popup's own new windows are the shell's default popups: gated out just the same.
+  evaluate(popup, "window.inner = window.open('/popup.html'); 1");
+  ASSERT_TRUE(wait_until([&] { return app().find_window("shell-popup-0") != nullptr; }));
+  ASSERT_TRUE(wait_until([&] {
+    return evaluate(popup, "window.inner.location.pathname + window.inner.document.readyState") ==
+           "\"/popup.htmlcomplete\"";
+  }));
+  EXPECT_EQ(parsed(evaluate(popup, "window.inner.saw")), nothing);
+
   // Another origin.
   evaluate(opener, "window.open('" + origin_b().url("/popup.html") + "'); 1");
   WebKitWebView* foreign = nullptr;

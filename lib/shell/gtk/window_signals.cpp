@@ -94,7 +94,8 @@ void detach_entry(WindowEntry& entry) {
 void connect_window_signals(WindowEntry& entry) {
   GtkWidget* window = GTK_WIDGET(entry.window.get());
   gtk_widget_add_events(window, GDK_STRUCTURE_MASK | GDK_FOCUS_CHANGE_MASK);
-  g_signal_connect_after(window, "configure-event", G_CALLBACK(on_configure), &entry);
+  // Before GtkWindow's own handler, which stops the emission: an "after" handler never runs.
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &entry);
   g_signal_connect_after(window, "window-state-event", G_CALLBACK(on_window_state), &entry);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), &entry);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), &entry);

@@ -1,10 +1,12 @@
 """A fresh user for one test: HOME and the XDG folders, default handlers that record what they
 are asked to open, and the environment a program of that user starts with."""
 
+import atexit
 import json
 import os
 import shutil
 import sys
+import tempfile
 
 RECORDED_SCHEMES = ("http", "https", "mailto", "tel", "sms", "whatsapp")
 RECORDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "record_open.py")
@@ -19,7 +21,10 @@ class Home:
         self.data = os.path.join(self.home, ".local", "share")
         self.cache = os.path.join(self.home, ".cache")
         self.state = os.path.join(self.home, ".local", "state")
-        self.runtime = os.path.join(root, "runtime")
+        # Sockets live in the runtime folder (WebKit's sandbox puts its bus proxy there), and a
+        # socket path must fit in 108 bytes: the folder gets a short path of its own, and the
+        # home keeps a link to it for the artifacts.
+        self.runtime = None
         self.opened_log = os.path.join(root, "opened.jsonl")
         self.downloads = os.path.join(self.home, "Downloads")
 
@@ -28,7 +33,9 @@ class Home:
             shutil.rmtree(self.root)
         for folder in (self.home, self.config, self.data, self.cache, self.state):
             os.makedirs(folder)
-        os.makedirs(self.runtime, mode=0o700)
+        self.runtime = tempfile.mkdtemp(prefix="pravela-xdg-")
+        atexit.register(shutil.rmtree, self.runtime, True)
+        os.symlink(self.runtime, os.path.join(self.root, "runtime"))
         self._install_recorders()
         return self
 

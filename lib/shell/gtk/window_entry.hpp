@@ -1,5 +1,5 @@
 // One built window as the registry keeps it: the GtkWindow, its web view, the hooks of its
-// spec and what the shell tracks about it. UI thread only.
+// settings (WindowSpec) and what the shell tracks about it. UI thread only.
 #pragma once
 
 #include <memory>

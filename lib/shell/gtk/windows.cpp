@@ -12,7 +12,7 @@
 namespace pravela::shell::gtk {
 namespace {
 
-// The size a window gets when its spec names none, in logical pixels.
+// The size a window gets when its settings name none, in logical pixels.
 constexpr LogicalSize kDefaultInnerSize{1024, 768};
 
 GObjectPtr<WebKitSettings> principal_settings() {

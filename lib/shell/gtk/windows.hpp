@@ -40,8 +40,8 @@ class WindowRegistry {
   Status init();
 
   // Any thread (a worker waits for the UI thread). The window is built hidden, handed to
-  // ShellContext::on_window_created, then shown when the spec asks for it. Fails for a label in
-  // use, a spec that is not usable, or before init.
+  // ShellContext::on_window_created, then shown when its settings ask for it. Fails for a label in
+  // use, settings that are not usable, or before init.
   Result<std::shared_ptr<Window>> build(WindowSpec spec);
 
   // Any thread; null when no window has the label at this moment.

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "dbus_interface.hpp"
+
 namespace pravela::shell::gtk {
 namespace {
 
@@ -19,12 +21,7 @@ constexpr const char* kIntrospection =
 
 GDBusInterfaceInfo* interface_info() {
   // Parsed once and kept for the life of the process.
-  static GDBusInterfaceInfo* info = [] {
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    GDBusInterfaceInfo* found = g_dbus_interface_info_ref(node->interfaces[0]);
-    g_dbus_node_info_unref(node);
-    return found;
-  }();
+  static GDBusInterfaceInfo* info = first_interface_of(kIntrospection);
   return info;
 }
 

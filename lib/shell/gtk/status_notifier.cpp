@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <atomic>
 
+#include "dbus_interface.hpp"
 #include "images.hpp"
 
 namespace pravela::shell::gtk {
@@ -44,12 +45,8 @@ constexpr const char* kIntrospection =
     "</interface></node>";
 
 GDBusInterfaceInfo* interface_info() {
-  static GDBusInterfaceInfo* info = [] {
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    GDBusInterfaceInfo* found = g_dbus_interface_info_ref(node->interfaces[0]);
-    g_dbus_node_info_unref(node);
-    return found;
-  }();
+  // Parsed once and kept for the life of the process.
+  static GDBusInterfaceInfo* info = first_interface_of(kIntrospection);
   return info;
 }
 

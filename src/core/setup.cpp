@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/bridge_script.hpp"
+#include "core/deep_links.hpp"
 #include "core/initial_address.hpp"
 #include "core/main_window.hpp"
 #include "core/tray.hpp"
@@ -22,8 +23,7 @@ shell::Status setup(shell::App& app) {
   shell::Status main_window = build_main_window(app, initial, std::move(*bridge_script), *sites);
   if (!main_window) return main_window;
 
-  // New deep links are subscribed here, after the main window they navigate and before the
-  // tray; their handler comes with the deep-link work.
+  subscribe_to_deep_links(app, sites->panel_url);
 
   return build_tray(app);
 }

@@ -2,6 +2,7 @@
 set(PRAVELA_CORE_SOURCES
   bridge_script.cpp
   deep_link_target.cpp
+  deep_links.cpp
   initial_address.cpp
   main_window.cpp
   setup.cpp

@@ -82,6 +82,7 @@ TEST_F(Startup, SetupBuildsTheMainWindowThenTheTray) {
   EXPECT_EQ(app_calls, (Calls{
                            "app.launch_urls()",
                            "app.build_window(main)",
+                           "app.on_deep_link()",
                            "app.create_menu_item(open, Abrir a Pravela, true)",
                            "app.create_menu_item(quit, Sair, true)",
                            "app.create_menu(open, quit)",

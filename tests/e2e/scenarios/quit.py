@@ -1,5 +1,6 @@
 """Ending the program: "Sair" in the tray menu exits with status 0, takes the tray icon and every
-process with it, and leaves the main window's placement for the next start."""
+process with it, and leaves the main window's placement for the next start; a remembered place
+on a monitor that is gone is not restored."""
 
 import json
 
@@ -74,3 +75,42 @@ class Quit(Scenario):
         program.terminate()
         main = self.placement()
         self.assertEqual((main["width"], main["height"]), (1000, 650))
+
+    def test_a_place_on_a_monitor_that_is_gone_is_not_restored(self):
+        # A window put back off every monitor could never be reached again. Only the place is
+        # dropped: the size and the maximized state still come back. A rectangle with a corner
+        # on the screen keeps its place, so the rule is the corners, not a blanket reset.
+        screen_width, screen_height = self.screen.size()
+        gone = (screen_width + 3000, screen_height + 3000)
+        cases = (
+            ("gone", gone, False, None),
+            ("gone, maximized", gone, True, None),
+            ("corner on screen", (screen_width - 1100, screen_height - 800), False,
+             (screen_width - 1100, screen_height - 800)),
+        )
+        for name, (x, y), maximized, expected_place in cases:
+            with self.subTest(name):
+                self.home.write_placement(placement_text(
+                    width=1000, height=700, x=x, y=y, prev_x=x, prev_y=y, maximized=maximized))
+                program, window = self.start_and_show()
+                if maximized:
+                    self.wait_for(window.maximized, 10, "maximized")
+                else:
+                    self.wait_for(lambda: window.size() == (1000, 700), 10, "the remembered size")
+                    if expected_place is not None:
+                        self.wait_for(lambda: window.outer_position() == expected_place, 10,
+                                      "the remembered place")
+                left, top, width, height = window.outer_rect()
+                self.assertTrue(0 <= left and 0 <= top and left + width <= screen_width
+                                and top + height <= screen_height,
+                                f"the window lies on the {screen_width}x{screen_height} screen: "
+                                f"{window.outer_rect()}")
+                program.terminate()
+                self.assertEqual(program.leftovers(), [], "processes the program left running")
+
+
+def placement_text(**members):
+    entry = {"width": 0, "height": 0, "x": 0, "y": 0, "prev_x": 0, "prev_y": 0,
+             "maximized": False, "visible": True, "decorated": True, "fullscreen": False}
+    entry.update(members)
+    return json.dumps({"main": {key: entry[key] for key in PLACEMENT_KEYS}}, indent=2) + "\n"

@@ -38,6 +38,9 @@ if [[ $# -eq 0 ]]; then
 fi
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/with-desktop.XXXXXX") || exit 2
+# Sockets live in the runtime folder (the bus, WebKit's sandbox proxies), and a socket path must
+# fit in 108 bytes: however deep TMPDIR is, the folder gets a short path, linked from $root.
+runtime=$(mktemp -d /tmp/wd-run.XXXXXX) || exit 2
 xvfb_pid=""
 wm_pid=""
 bus_pid=""
@@ -56,6 +59,7 @@ finish() {
   else
     rm -rf "$root"
   fi
+  rm -rf "$runtime"
   exit "$status"
 }
 trap finish EXIT
@@ -63,8 +67,9 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/state" "$root/runtime"
-chmod 700 "$root/runtime"
+mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/state"
+chmod 700 "$runtime"
+ln -s "$runtime" "$root/runtime"
 
 # --- display -------------------------------------------------------------------------------
 # -displayfd lets the server pick a free display number and tell us which. The abstract socket
@@ -103,7 +108,7 @@ export XDG_CONFIG_HOME="$root/config"
 export XDG_DATA_HOME="$root/data"
 export XDG_CACHE_HOME="$root/cache"
 export XDG_STATE_HOME="$root/state"
-export XDG_RUNTIME_DIR="$root/runtime"
+export XDG_RUNTIME_DIR="$runtime"
 export WITH_DESKTOP_DIR="$root"
 export NO_AT_BRIDGE=1
 export GSETTINGS_BACKEND=memory
@@ -117,7 +122,7 @@ if [[ $use_bus -eq 1 ]]; then
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:path=$root/runtime/bus</listen>
+  <listen>unix:path=$runtime/bus</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -142,7 +147,7 @@ EOF
   DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$root/bus-address")"
   export DBUS_SESSION_BUS_ADDRESS
 else
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$root/runtime/no-bus"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/no-bus"
 fi
 
 # --- window manager ------------------------------------------------------------------------

@@ -33,7 +33,7 @@ class Home:
             shutil.rmtree(self.root)
         for folder in (self.home, self.config, self.data, self.cache, self.state):
             os.makedirs(folder)
-        self.runtime = tempfile.mkdtemp(prefix="pravela-xdg-")
+        self.runtime = tempfile.mkdtemp(prefix="pravela-xdg-", dir="/tmp")
         atexit.register(shutil.rmtree, self.runtime, True)
         os.symlink(self.runtime, os.path.join(self.root, "runtime"))
         self._install_recorders()

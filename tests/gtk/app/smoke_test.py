@@ -446,12 +446,14 @@ class PlacementTests(ShellTestCase):
         self.assertEqual(child.expect("window"), "window ok")
         return child
 
-    def settle(self, child, expected_size=None):
-        # The window manager answers a move or resize with a configure event a little later.
+    def settle(self, child, expected_size=None, expected_position=None):
+        # The window manager answers a move or resize with a configure event a little later, and
+        # the position and the size can arrive in separate ones.
         for _ in range(50):
             child.send("geometry main")
             values = geometry(child)
-            if expected_size is None or values[2:4] == list(expected_size):
+            if ((expected_size is None or values[2:4] == list(expected_size)) and
+                    (expected_position is None or values[0:2] == list(expected_position))):
                 return values
             time.sleep(0.1)
         return values
@@ -477,7 +479,7 @@ class PlacementTests(ShellTestCase):
         child.send("move main 200 150")
         child.expect("move")
         time.sleep(0.5)
-        self.settle(child, (640, 480))
+        self.settle(child, (640, 480), (200, 150))
         self.stop(child)
         with open(placement_path(self.identifier)) as placement:
             text = placement.read()
@@ -493,7 +495,7 @@ class PlacementTests(ShellTestCase):
     def test_remembered_placement_is_restored(self):
         self.write({"main": self.entry(), "other": self.entry(x=1, y=2)})
         child = self.start_main()
-        x, y, width, height, state = self.settle(child, (700, 500))
+        x, y, width, height, state = self.settle(child, (700, 500), (300, 250))
         self.assertEqual((x, y, width, height, state), (300, 250, 700, 500, "normal"))
         self.stop(child)
         with open(placement_path(self.identifier)) as placement:

@@ -15,8 +15,7 @@ struct CommandArguments::Object {
 CommandArguments::CommandArguments(std::string command, std::shared_ptr<const Object> object)
     : command_(std::move(command)), object_(std::move(object)) {}
 
-Result<CommandArguments> CommandArguments::parse(std::string_view command,
-                                                 std::string_view json) {
+Result<CommandArguments> CommandArguments::parse(std::string_view command, std::string_view json) {
   auto object = std::make_shared<Object>();
   if (json.empty() || json == "null") {
     object->value = nlohmann::json::object();
@@ -60,8 +59,8 @@ Result<std::optional<std::int64_t>> CommandArguments::optional_int64(std::string
       return std::optional<std::int64_t>(static_cast<std::int64_t>(value));
     }
   }
-  return fail(argument_error_text(command_, std::string(name) +
-                                                " must be a 64-bit integer or null"));
+  return fail(
+      argument_error_text(command_, std::string(name) + " must be a 64-bit integer or null"));
 }
 
 }  // namespace pravela::shell

@@ -78,10 +78,9 @@ void CommandChannel::receive(PageCall call, ReplySink reply) {
 }
 
 void CommandChannel::run_program_command(const PageCall& call,
-                                         const std::shared_ptr<Window>& window,
-                                         ReplySink& reply) {
-  CommandCall command{.command = call.command, .arguments_json = call.arguments_json,
-                      .window = window};
+                                         const std::shared_ptr<Window>& window, ReplySink& reply) {
+  CommandCall command{
+      .command = call.command, .arguments_json = call.arguments_json, .window = window};
   if (!program_) {
     reply(fail(unknown_command_text(call.command)));
     return;

@@ -26,7 +26,9 @@ enum class JobState { Queued, Running, Done, Abandoned };
 
 UiThread::UiThread() : waits_(std::make_shared<detail::UiWaitState>()) {}
 
-UiThread::~UiThread() { close(); }
+UiThread::~UiThread() {
+  close();
+}
 
 bool UiThread::post_and_wait(std::function<void()> job) {
   auto waits = waits_;
@@ -90,7 +92,9 @@ TaskRuntime::TaskRuntime(std::size_t workers) : state_(std::make_shared<State>()
   }
 }
 
-TaskRuntime::~TaskRuntime() { shutdown(); }
+TaskRuntime::~TaskRuntime() {
+  shutdown();
+}
 
 bool TaskRuntime::spawn(std::function<void()> task) {
   {

@@ -13,9 +13,9 @@ namespace pravela::core {
 inline constexpr std::string_view kBridgeScriptResource = "scripts/bridge.js";
 
 shell::Result<std::string> fill_bridge_script(const navigation::SiteAddresses& sites) {
-  std::optional<std::span<const unsigned char>> stored =
-      resources::find(kBridgeScriptResource);
-  if (!stored) return shell::fail("missing embedded resource " + std::string(kBridgeScriptResource));
+  std::optional<std::span<const unsigned char>> stored = resources::find(kBridgeScriptResource);
+  if (!stored)
+    return shell::fail("missing embedded resource " + std::string(kBridgeScriptResource));
 
   std::string panel_origin = sites.panel_origin.serialize();
   std::string backoffice_origin = sites.backoffice_origin.serialize();

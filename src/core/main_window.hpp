@@ -16,8 +16,7 @@ inline constexpr shell::LogicalSize kMainWindowMinimumSize{960, 600};
 // Builds the window labelled main at `initial`, visible, with the bridge script (already
 // filled in) and then the title-bar script. The handle is not kept: later uses find the
 // window by its label.
-shell::Status build_main_window(shell::App& app, const url::Url& initial,
-                                std::string bridge_script,
+shell::Status build_main_window(shell::App& app, const url::Url& initial, std::string bridge_script,
                                 const navigation::SiteAddresses& sites);
 
 }  // namespace pravela::core

@@ -13,8 +13,7 @@ namespace pravela::navigation {
 inline constexpr std::string_view kTitlebarScriptResource = "scripts/titlebar.js";
 
 shell::Result<std::string> prepare_titlebar_script(const url::Origin& origin, TitlebarArea area) {
-  std::optional<std::span<const unsigned char>> stored =
-      resources::find(kTitlebarScriptResource);
+  std::optional<std::span<const unsigned char>> stored = resources::find(kTitlebarScriptResource);
   if (!stored) {
     return shell::fail("missing embedded resource " + std::string(kTitlebarScriptResource));
   }

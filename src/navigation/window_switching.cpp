@@ -50,8 +50,8 @@ void hide_window(shell::App& app, shell::Window& window) {
 }
 
 void hand_over(shell::App& app, shell::Window& target, shell::Window& source) {
-  bool on_screen = answer_or(source.is_visible(), false) &&
-                   !answer_or(source.is_minimized(), false);
+  bool on_screen =
+      answer_or(source.is_visible(), false) && !answer_or(source.is_minimized(), false);
   if (on_screen) {
     if (answer_or(source.is_maximized(), false)) {
       shell::ignore(target.maximize());

@@ -33,10 +33,10 @@ TEST(BadgeDot, AlphaMatchesTheTellingValues) {
   };
   // Truncation (not rounding) and single precision both show in these values.
   constexpr std::array cases{
-      Case{0, 0, 0},    Case{0, 4, 0},    Case{1, 2, 0},    Case{2, 1, 0},    Case{0, 5, 24},
-      Case{0, 6, 89},   Case{0, 7, 123},  Case{0, 8, 123},  Case{1, 3, 24},   Case{1, 4, 157},
-      Case{1, 5, 255},  Case{1, 6, 255},  Case{1, 7, 255},  Case{1, 8, 255},  Case{1, 9, 255},
-      Case{1, 10, 255}, Case{2, 2, 56},   Case{2, 3, 227},  Case{7, 7, 255},  Case{7, 8, 255},
+      Case{0, 0, 0},    Case{0, 4, 0},   Case{1, 2, 0},   Case{2, 1, 0},   Case{0, 5, 24},
+      Case{0, 6, 89},   Case{0, 7, 123}, Case{0, 8, 123}, Case{1, 3, 24},  Case{1, 4, 157},
+      Case{1, 5, 255},  Case{1, 6, 255}, Case{1, 7, 255}, Case{1, 8, 255}, Case{1, 9, 255},
+      Case{1, 10, 255}, Case{2, 2, 56},  Case{2, 3, 227}, Case{7, 7, 255}, Case{7, 8, 255},
       Case{8, 7, 255},  Case{8, 8, 255},
   };
   const auto dot = draw_badge_dot();

@@ -48,13 +48,22 @@ TEST(CapabilityCompiler, RefusesSourcesThatDoNotSayExactlyWhatTheyGrant) {
   const Case cases[] = {
       {"not JSON", "{"},
       {"not an object", "[]"},
-      {"unknown member", "{" + base + R"("remote":[],"local":true,"permissions":["allow-notify"],"scope":1})"},
-      {"missing local", "{" + base + R"("remote":["https://{panel_host}/*"],"permissions":["allow-notify"]})"},
-      {"unknown placeholder", "{" + base + R"("remote":["https://{site}/*"],"local":false,"permissions":["allow-notify"]})"},
-      {"bad pattern", "{" + base + R"("remote":["https://{panel_host}/(x"],"local":false,"permissions":["allow-notify"]})"},
-      {"covers no page", "{" + base + R"("remote":[],"local":false,"permissions":["allow-notify"]})"},
-      {"empty permissions", "{" + base + R"("remote":["https://{panel_host}/*"],"local":false,"permissions":[]})"},
-      {"window not text", R"({"identifier":"panel","windows":[1],"webviews":["main"],"remote":["https://{panel_host}/*"],"local":false,"permissions":["allow-notify"]})"},
+      {"unknown member",
+       "{" + base + R"("remote":[],"local":true,"permissions":["allow-notify"],"scope":1})"},
+      {"missing local",
+       "{" + base + R"("remote":["https://{panel_host}/*"],"permissions":["allow-notify"]})"},
+      {"unknown placeholder",
+       "{" + base +
+           R"("remote":["https://{site}/*"],"local":false,"permissions":["allow-notify"]})"},
+      {"bad pattern",
+       "{" + base +
+           R"("remote":["https://{panel_host}/(x"],"local":false,"permissions":["allow-notify"]})"},
+      {"covers no page",
+       "{" + base + R"("remote":[],"local":false,"permissions":["allow-notify"]})"},
+      {"empty permissions",
+       "{" + base + R"("remote":["https://{panel_host}/*"],"local":false,"permissions":[]})"},
+      {"window not text",
+       R"({"identifier":"panel","windows":[1],"webviews":["main"],"remote":["https://{panel_host}/*"],"local":false,"permissions":["allow-notify"]})"},
   };
   for (const Case& c : cases) {
     auto capability = parse_capability("capabilities/panel", c.json, kHosts);
@@ -83,8 +92,9 @@ TEST(CapabilityCompiler, RendersEveryGrantAsData) {
   ResolvedTable table;
   table.allowed = {{"notify", {Grant{"main", "main", false, "https://pravela.test/*"}}}};
   std::string source = render_source(table, "note");
-  EXPECT_NE(source.find(R"(GrantSource{"notify", "main", "main", false, "https://pravela.test/*"})"),
-            std::string::npos);
+  EXPECT_NE(
+      source.find(R"(GrantSource{"notify", "main", "main", false, "https://pravela.test/*"})"),
+      std::string::npos);
   EXPECT_NE(source.find("std::array<GrantSource, 0> kDenied"), std::string::npos);
 }
 

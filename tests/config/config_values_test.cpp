@@ -37,8 +37,7 @@ TEST(ConfigValues, SiteNamesAreDerivedFromThePanelHost) {
   EXPECT_EQ(cfg::kPanelUrl, "https://" + std::string(expected.panel_host) + "/panel");
   EXPECT_EQ(cfg::kBackofficeOrigin, "https://" + std::string(expected.backoffice_host));
   EXPECT_EQ(cfg::kPanelSitePattern, "https://" + std::string(expected.panel_host) + "/*");
-  EXPECT_EQ(cfg::kBackofficeSitePattern,
-            "https://" + std::string(expected.backoffice_host) + "/*");
+  EXPECT_EQ(cfg::kBackofficeSitePattern, "https://" + std::string(expected.backoffice_host) + "/*");
 }
 
 TEST(ConfigValues, IdentityIsOneVersionEverywhere) {

@@ -59,7 +59,9 @@ TEST(PermissionTable, IsTheTableOfThisBuild) {
 TEST(PermissionTable, AdmitsCallsOnlyWhereACapabilityCoversWindowAndPage) {
   const std::string panel = "https://" + std::string(kPanelHost);
   const std::string backoffice = "https://" + std::string(kBackofficeHost);
-  const std::set<std::string> all = {"notify", "open_outside", "set_badge",
+  const std::set<std::string> all = {"notify",
+                                     "open_outside",
+                                     "set_badge",
                                      std::string(kPrintCommand),
                                      std::string(kStartDraggingCommand),
                                      std::string(kToggleMaximizeCommand)};
@@ -111,8 +113,7 @@ TEST(PermissionTable, AdmitsCallsOnlyWhereACapabilityCoversWindowAndPage) {
                            .top_level = c.top_level};
       shell::Status admitted = shell::admit_page_call(table, call);
       EXPECT_EQ(admitted.has_value(), c.admitted.contains(command))
-          << command << " from " << c.window << " at " << c.page
-          << (c.top_level ? "" : " (frame)");
+          << command << " from " << c.window << " at " << c.page << (c.top_level ? "" : " (frame)");
       if (!admitted) {
         EXPECT_EQ(admitted.error().text, shell::refusal_text(command));
       }

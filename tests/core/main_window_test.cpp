@@ -28,7 +28,7 @@ TEST_F(MainWindow, IsBuiltWithItsFixedSettings) {
   EXPECT_TRUE(spec.visible);
   EXPECT_FALSE(spec.shell_handles_dropped_files);
   EXPECT_FALSE(spec.position.has_value());  // the system (or the placement file) places it
-  EXPECT_FALSE(spec.on_title);               // the title stays the product name
+  EXPECT_FALSE(spec.on_title);              // the title stays the product name
   EXPECT_TRUE(main->visible);
   EXPECT_TRUE(main->webview_visible);
 

@@ -97,14 +97,15 @@ TEST_F(Startup, SetupBuildsTheMainWindowThenTheTray) {
 struct FatalCase {
   const char* name;
   std::function<void(FakeAppBuilder&)> arrange;
-  const char* errors;                 // what start-up itself prints
+  const char* errors;                // what start-up itself prints
   std::optional<std::string> fatal;  // what the shell prints for a failed setup
   bool main_built;
 };
 
 TEST_F(Startup, EveryFailureBeforeRunningIsFatal) {
   const FatalCase cases[] = {
-      {"the shell cannot be built", [](FakeAppBuilder& b) { b.fail_build("cannot open display :9"); },
+      {"the shell cannot be built",
+       [](FakeAppBuilder& b) { b.fail_build("cannot open display :9"); },
        "o app da Pravela não conseguiu iniciar: cannot open display :9\n", std::nullopt, false},
       {"the main window cannot be built",
        [](FakeAppBuilder& b) { b.app().fail("app.build_window", "no web view"); }, "",

@@ -59,16 +59,21 @@ TEST_F(Tray, OnlyALeftButtonReleaseBringsTheApplicationBack) {
   const IconEventCase cases[] = {
       {"left release", {TrayEventKind::Click, MouseButton::Left, ButtonState::Released, {}}, true},
       {"left press", {TrayEventKind::Click, MouseButton::Left, ButtonState::Pressed, {}}, false},
-      {"right release", {TrayEventKind::Click, MouseButton::Right, ButtonState::Released, {}},
+      {"right release",
+       {TrayEventKind::Click, MouseButton::Right, ButtonState::Released, {}},
        false},
-      {"middle release", {TrayEventKind::Click, MouseButton::Middle, ButtonState::Released, {}},
+      {"middle release",
+       {TrayEventKind::Click, MouseButton::Middle, ButtonState::Released, {}},
        false},
-      {"double click", {TrayEventKind::DoubleClick, MouseButton::Left, ButtonState::Released, {}},
+      {"double click",
+       {TrayEventKind::DoubleClick, MouseButton::Left, ButtonState::Released, {}},
        false},
-      {"pointer enters", {TrayEventKind::Enter, MouseButton::Left, ButtonState::Released, {}},
+      {"pointer enters",
+       {TrayEventKind::Enter, MouseButton::Left, ButtonState::Released, {}},
        false},
       {"pointer moves", {TrayEventKind::Move, MouseButton::Left, ButtonState::Released, {}}, false},
-      {"pointer leaves", {TrayEventKind::Leave, MouseButton::Left, ButtonState::Released, {}},
+      {"pointer leaves",
+       {TrayEventKind::Leave, MouseButton::Left, ButtonState::Released, {}},
        false},
   };
   for (const IconEventCase& c : cases) {
@@ -94,8 +99,8 @@ struct MenuCase {
 
 TEST_F(Tray, MenuItemsOpenOrQuitByExactId) {
   const MenuCase cases[] = {
-      {"open", true, std::nullopt},  {"quit", false, 0},          {"Open", false, std::nullopt},
-      {"quit ", false, std::nullopt}, {"", false, std::nullopt},   {"exit", false, std::nullopt},
+      {"open", true, std::nullopt},   {"quit", false, 0},        {"Open", false, std::nullopt},
+      {"quit ", false, std::nullopt}, {"", false, std::nullopt}, {"exit", false, std::nullopt},
   };
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.id);

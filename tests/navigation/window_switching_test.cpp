@@ -71,41 +71,71 @@ TEST(HandOver, TargetTakesTheSourcesPlaceThenOnlyTheTargetIsSeen) {
   const HandOverCase cases[] = {
       {"maximized source: the target is maximized and keeps its own geometry",
        [](FakeApp& a) { a.window("backoffice")->maximized = true; },
-       then_front({"maximize()"}), {10, 20}, {1280, 800}, true},
+       then_front({"maximize()"}),
+       {10, 20},
+       {1280, 800},
+       true},
       {"source at a custom place: position and size copied exactly, target unmaximized",
        [](FakeApp& a) { a.window("main")->maximized = true; },
-       then_front(copy_place), {300, 200}, {1500, 900}, false},
+       then_front(copy_place),
+       {300, 200},
+       {1500, 900},
+       false},
       {"minimized source: the target keeps its own geometry",
        [](FakeApp& a) { a.window("backoffice")->minimized = true; },
-       front, {10, 20}, {1280, 800}, false},
+       front,
+       {10, 20},
+       {1280, 800},
+       false},
       {"hidden source: the target keeps its own geometry",
        [](FakeApp& a) { a.window("backoffice")->visible = false; },
-       front, {10, 20}, {1280, 800}, false},
+       front,
+       {10, 20},
+       {1280, 800},
+       false},
       {"visibility question fails: counts as hidden",
        [](FakeApp& a) { a.fail("backoffice.is_visible", "no answer"); },
-       front, {10, 20}, {1280, 800}, false},
+       front,
+       {10, 20},
+       {1280, 800},
+       false},
       {"minimized question fails: counts as not minimized",
        [](FakeApp& a) { a.fail("backoffice.is_minimized", "no answer"); },
-       then_front(copy_place), {300, 200}, {1500, 900}, false},
+       then_front(copy_place),
+       {300, 200},
+       {1500, 900},
+       false},
       {"maximized question fails: counts as not maximized",
        [](FakeApp& a) {
          a.window("backoffice")->maximized = true;
          a.fail("backoffice.is_maximized", "no answer");
        },
-       then_front(copy_place), {300, 200}, {1500, 900}, false},
+       then_front(copy_place),
+       {300, 200},
+       {1500, 900},
+       false},
       {"source position unreadable: the size is still copied",
        [](FakeApp& a) { a.fail("backoffice.outer_position", "no answer"); },
-       then_front({"unmaximize()", "set_inner_size(1500,900)"}), {10, 20}, {1500, 900}, false},
+       then_front({"unmaximize()", "set_inner_size(1500,900)"}),
+       {10, 20},
+       {1500, 900},
+       false},
       {"source size unreadable: the position is still copied",
        [](FakeApp& a) { a.fail("backoffice.inner_size", "no answer"); },
-       then_front({"unmaximize()", "set_position(300,200)"}), {300, 200}, {1280, 800}, false},
+       then_front({"unmaximize()", "set_position(300,200)"}),
+       {300, 200},
+       {1280, 800},
+       false},
       {"target operations fail: every later step still runs",
        [](FakeApp& a) {
          a.fail("main.unmaximize", "refused");
          a.fail("main.set_position", "refused");
          a.fail("main.unminimize", "refused");
        },
-       then_front(copy_place), {10, 20}, {1500, 900}, false},
+       then_front(copy_place),
+       {10, 20},
+       {1500, 900},
+       false},
   };
   for (const HandOverCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,16 +171,27 @@ struct ShowCase {
 
 TEST(ShowApplication, BringsBackTheWindowLastLookedAt) {
   const ShowCase cases[] = {
-      {"backoffice visible: it comes forward, main stays hidden", {"main", "backoffice"},
-       [](FakeApp&) {}, "backoffice", "main"},
+      {"backoffice visible: it comes forward, main stays hidden",
+       {"main", "backoffice"},
+       [](FakeApp&) {},
+       "backoffice",
+       "main"},
       {"backoffice minimized still counts as visible: restored and focused",
-       {"main", "backoffice"}, [](FakeApp& a) { a.window("backoffice")->minimized = true; },
-       "backoffice", "main"},
-      {"backoffice hidden: main comes back", {"main", "backoffice"},
-       [](FakeApp& a) { a.window("backoffice")->visible = false; }, "main", nullptr},
+       {"main", "backoffice"},
+       [](FakeApp& a) { a.window("backoffice")->minimized = true; },
+       "backoffice",
+       "main"},
+      {"backoffice hidden: main comes back",
+       {"main", "backoffice"},
+       [](FakeApp& a) { a.window("backoffice")->visible = false; },
+       "main",
+       nullptr},
       {"no backoffice window: main comes back", {"main"}, [](FakeApp&) {}, "main", nullptr},
-      {"backoffice visibility unknown: counts as none", {"main", "backoffice"},
-       [](FakeApp& a) { a.fail("backoffice.is_visible", "no answer"); }, "main", nullptr},
+      {"backoffice visibility unknown: counts as none",
+       {"main", "backoffice"},
+       [](FakeApp& a) { a.fail("backoffice.is_visible", "no answer"); },
+       "main",
+       nullptr},
       {"no window at all: nothing happens", {}, [](FakeApp&) {}, nullptr, nullptr},
   };
   for (const ShowCase& c : cases) {
@@ -245,8 +286,8 @@ TEST(BringToFront, EveryStepRunsWhateverFails) {
   app->fail("main.set_webview_visible", "refused");
   app->fail("main.unminimize", "refused");
   bring_to_front(*app, *app->find_window("main"));
-  EXPECT_EQ(app->calls_on("main"), (Calls{"set_webview_visible(true)", "unminimize()", "show()",
-                                           "set_focus()"}));
+  EXPECT_EQ(app->calls_on("main"),
+            (Calls{"set_webview_visible(true)", "unminimize()", "show()", "set_focus()"}));
   EXPECT_TRUE(app->window("main")->visible);
   EXPECT_TRUE(app->window("main")->focused);
 }

@@ -15,10 +15,10 @@ TEST(CommandArguments, AcceptsOnlyOneJsonObject) {
     bool accepted;
   };
   const Case cases[] = {
-      {R"({"a":1})", true}, {"{}", true},        {"", true},          {"null", true},
-      {"[]", false},        {"\"x\"", false},    {"3", false},        {"{", false},
-      {"{} {}", false},     {"{\"a\":1,}", false}, {"\"\\ud800\"", false},
-      {"{\"a\":\"\xff\"}", false},
+      {R"({"a":1})", true},  {"{}", true},           {"", true},
+      {"null", true},        {"[]", false},          {"\"x\"", false},
+      {"3", false},          {"{", false},           {"{} {}", false},
+      {"{\"a\":1,}", false}, {"\"\\ud800\"", false}, {"{\"a\":\"\xff\"}", false},
   };
   for (const Case& c : cases) {
     auto parsed = CommandArguments::parse("notify", c.json);
@@ -36,9 +36,12 @@ TEST(CommandArguments, RequiredStringIsPresentAndAString) {
     std::optional<std::string> value;  // nullopt: refused
   };
   const Case cases[] = {
-      {R"({"title":"Olá"})", "Olá"},   {R"({"title":""})", ""},
-      {R"({})", std::nullopt},         {R"({"title":null})", std::nullopt},
-      {R"({"title":3})", std::nullopt}, {R"({"title":["a"]})", std::nullopt},
+      {R"({"title":"Olá"})", "Olá"},
+      {R"({"title":""})", ""},
+      {R"({})", std::nullopt},
+      {R"({"title":null})", std::nullopt},
+      {R"({"title":3})", std::nullopt},
+      {R"({"title":["a"]})", std::nullopt},
       {R"({"Title":"a"})", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -15,7 +15,9 @@ using fake::FakeCaller;
 constexpr std::string_view kPanelPage = "https://pravela.test/panel";
 
 CommandGrant grant(std::string window, std::string_view pattern) {
-  return CommandGrant{.window = window, .webview = window, .local = false,
+  return CommandGrant{.window = window,
+                      .webview = window,
+                      .local = false,
                       .page = *url::UrlPattern::parse(pattern)};
 }
 
@@ -58,8 +60,8 @@ class ChannelTest : public ::testing::Test {
         [this](App& app, const CommandCall& call) { return program.handle(app, call); });
     ASSERT_TRUE(builder.build(ShellConfig{}, test_table()));
     using Window = std::pair<std::string_view, std::string_view>;
-    for (auto [label, address] : {Window{"main", kPanelPage},
-                                  Window{"backoffice", "https://backoffice.pravela.test/"}}) {
+    for (auto [label, address] :
+         {Window{"main", kPanelPage}, Window{"backoffice", "https://backoffice.pravela.test/"}}) {
       WindowSpec spec;
       spec.label = label;
       spec.initial_url = *url::parse(address);
@@ -87,27 +89,62 @@ TEST_F(ChannelTest, EveryCallGetsItsAnswer) {
   const url::Url panel = *url::parse(kPanelPage);
   const Case cases[] = {
       {"admitted", "main", "notify", R"({"title":"Oi"})", {}, "null", true},
-      {"command's error", "main", "notify", R"({"title":"fail"})", {},
-       "error: o serviço de notificações não respondeu", true},
+      {"command's error",
+       "main",
+       "notify",
+       R"({"title":"fail"})",
+       {},
+       "error: o serviço de notificações não respondeu",
+       true},
       {"command's result", "main", "echo", R"({"a":[1,2]})", {}, R"({"a":[1,2]})", true},
-      {"argument error read by the command", "main", "notify", R"({"title":3})", {},
-       "error: " + argument_error_text("notify", "title must be a string"), true},
-      {"arguments that are no object", "main", "notify", "[1]", {},
-       "error: " + argument_error_text("notify", "not a JSON object"), false},
+      {"argument error read by the command",
+       "main",
+       "notify",
+       R"({"title":3})",
+       {},
+       "error: " + argument_error_text("notify", "title must be a string"),
+       true},
+      {"arguments that are no object",
+       "main",
+       "notify",
+       "[1]",
+       {},
+       "error: " + argument_error_text("notify", "not a JSON object"),
+       false},
       {"declined", "main", "unwired", "{}", {}, "error: " + unknown_command_text("unwired"), true},
-      {"throwing command", "main", "explode", "{}", {},
-       "error: " + failed_command_text("explode"), true},
-      {"not in the table", "main", "open_outside", "{}", {},
-       "error: " + refusal_text("open_outside"), false},
-      {"wrong window", "backoffice", "notify", R"({"title":"Oi"})", {},
-       "error: " + refusal_text("notify"), false},
+      {"throwing command",
+       "main",
+       "explode",
+       "{}",
+       {},
+       "error: " + failed_command_text("explode"),
+       true},
+      {"not in the table",
+       "main",
+       "open_outside",
+       "{}",
+       {},
+       "error: " + refusal_text("open_outside"),
+       false},
+      {"wrong window",
+       "backoffice",
+       "notify",
+       R"({"title":"Oi"})",
+       {},
+       "error: " + refusal_text("notify"),
+       false},
       {"frame inside the page", "main", "notify", R"({"title":"Oi"})",
        FakeCaller{.page = std::nullopt, .top_level = false}, "error: " + refusal_text("notify"),
        false},
       {"document reports a foreign address", "main", "notify", R"({"title":"Oi"})",
        FakeCaller{.page = foreign, .top_level = true}, "error: " + refusal_text("notify"), false},
-      {"no such window", "popup-0", "notify", "{}", {},
-       "error: " + gone_window_text("notify"), false},
+      {"no such window",
+       "popup-0",
+       "notify",
+       "{}",
+       {},
+       "error: " + gone_window_text("notify"),
+       false},
   };
   for (const Case& c : cases) {
     program.handled.clear();
@@ -135,9 +172,9 @@ TEST_F(ChannelTest, ShellCommandsActOnTheCallingWindow) {
   EXPECT_EQ(app().page_call("main", std::string(kPrintCommand)).summary(), "null");
   EXPECT_EQ(app().page_call("backoffice", std::string(kPrintCommand)).summary(),
             "error: " + refusal_text(kPrintCommand));
-  EXPECT_EQ(app().calls(), (std::vector<std::string>{"backoffice.toggle_maximize()",
-                                                     "backoffice.toggle_maximize()",
-                                                     "main.print()"}));
+  EXPECT_EQ(app().calls(),
+            (std::vector<std::string>{"backoffice.toggle_maximize()",
+                                      "backoffice.toggle_maximize()", "main.print()"}));
   EXPECT_TRUE(program.handled.empty());
 }
 

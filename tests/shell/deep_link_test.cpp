@@ -35,7 +35,8 @@ TEST(RecogniseDeepLink, OneArgumentOfAConfiguredSchemeAfterTheProgramPath) {
 }
 
 TEST(DeepLinkAnnouncement, IsAJsonArrayOfTheSerializations) {
-  std::vector<url::Url> urls = {*url::parse("pravela://panel/a b"), *url::parse("pravela://panel/\"")};
+  std::vector<url::Url> urls = {*url::parse("pravela://panel/a b"),
+                                *url::parse("pravela://panel/\"")};
   nlohmann::json payload = nlohmann::json::parse(deep_link_announcement(urls));
   ASSERT_TRUE(payload.is_array());
   ASSERT_EQ(payload.size(), 2U);

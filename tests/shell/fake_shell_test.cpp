@@ -7,7 +7,9 @@
 namespace pravela::shell::fake {
 namespace {
 
-url::Url address(std::string_view text) { return *url::parse(text); }
+url::Url address(std::string_view text) {
+  return *url::parse(text);
+}
 
 WindowSpec spec(std::string label, std::string_view initial = "https://pravela.test/panel") {
   WindowSpec built;
@@ -158,8 +160,8 @@ TEST(FakeApp, AServedNewWindowShowsTheTargetInTheRequestersEnvironment) {
     return built ? NewWindowAnswer::serve(*built) : NewWindowAnswer::deny();
   };
   ASSERT_TRUE(app.build_window(std::move(main)));
-  NewWindowAnswer answer = app.fire_new_window("main", address("https://pravela.test/print"),
-                                               LogicalSize{400, 300});
+  NewWindowAnswer answer =
+      app.fire_new_window("main", address("https://pravela.test/print"), LogicalSize{400, 300});
   ASSERT_NE(answer.window, nullptr);
   const FakeWindowState* popup = app.window("popup-0");
   ASSERT_NE(popup, nullptr);
@@ -211,8 +213,8 @@ TEST(FakeAppBuilder, AFailingSetupEndsTheRunWithTheShellsMessage) {
 TEST(FakeApp, SecondLaunchAnnouncesItsDeepLinkBeforeTheGuardsCallback) {
   FakeAppBuilder builder;
   std::vector<std::string> seen;
-  builder.install(SingleInstanceGuard{
-      [&](App&, const std::vector<std::string>& argv, const std::string& cwd) {
+  builder.install(
+      SingleInstanceGuard{[&](App&, const std::vector<std::string>& argv, const std::string& cwd) {
         seen.push_back("second launch " + std::to_string(argv.size()) + " " + cwd);
       }});
   builder.install(DeepLinkComponent{});
@@ -247,28 +249,36 @@ TEST(FakeApp, TrayAndMenuEventsReachTheirHandlers) {
   ASSERT_TRUE(open && quit);
   auto menu = app.create_menu({*open, *quit});
   ASSERT_TRUE(menu);
-  TraySpec tray{.id = "pravela", .tooltip = "Pravela", .image = std::nullopt, .menu = *menu,
+  TraySpec tray{.id = "pravela",
+                .tooltip = "Pravela",
+                .image = std::nullopt,
+                .menu = *menu,
                 .menu_on_left_click = false,
-                .on_menu_event = [&](App& a, std::string_view id) {
-                  if (id == "quit") a.exit(0);
-                },
-                .on_icon_event = [&](App&, const TrayIconEvent& event) {
-                  seen.push_back(event.button == MouseButton::Left ? "left" : "other");
-                }};
+                .on_menu_event =
+                    [&](App& a, std::string_view id) {
+                      if (id == "quit") a.exit(0);
+                    },
+                .on_icon_event =
+                    [&](App&, const TrayIconEvent& event) {
+                      seen.push_back(event.button == MouseButton::Left ? "left" : "other");
+                    }};
   ASSERT_TRUE(app.build_tray(std::move(tray)));
   EXPECT_FALSE(app.build_tray(TraySpec{}));  // one tray icon
 
-  app.click_tray(TrayIconEvent{.kind = TrayEventKind::Click, .button = MouseButton::Left,
-                               .state = ButtonState::Released, .position = {}});
+  app.click_tray(TrayIconEvent{.kind = TrayEventKind::Click,
+                               .button = MouseButton::Left,
+                               .state = ButtonState::Released,
+                               .position = {}});
   app.choose_menu_item("quit");
   EXPECT_EQ(seen, std::vector<std::string>{"left"});
   EXPECT_EQ(app.exit_code(), 0);
   ASSERT_TRUE(app.tray());
   EXPECT_EQ(app.tray()->menu.items.size(), 2U);
-  EXPECT_EQ(app.calls(), (std::vector<std::string>{
-                             "app.create_menu_item(open, Abrir a Pravela, true)",
-                             "app.create_menu_item(quit, Sair, true)", "app.create_menu(open, quit)",
-                             "app.build_tray(pravela)", "app.build_tray()", "app.exit(0)"}));
+  EXPECT_EQ(app.calls(),
+            (std::vector<std::string>{"app.create_menu_item(open, Abrir a Pravela, true)",
+                                      "app.create_menu_item(quit, Sair, true)",
+                                      "app.create_menu(open, quit)", "app.build_tray(pravela)",
+                                      "app.build_tray()", "app.exit(0)"}));
 }
 
 TEST(FakeApp, FacilitiesRecordWhatTheyWereAskedOrFail) {

@@ -18,7 +18,9 @@ bool admits(const PermissionTable& table, std::string_view command, std::string_
             std::string_view page, bool top_level = true) {
   url::Url address = *url::parse(page);
   return admit(table, command,
-               Caller{.window_label = window, .webview_label = window, .page = address,
+               Caller{.window_label = window,
+                      .webview_label = window,
+                      .page = address,
                       .top_level = top_level});
 }
 
@@ -29,13 +31,20 @@ TEST(LabelMatches, ExactLabelsAndWildcards) {
     bool matches;
   };
   const Case cases[] = {
-      {"main", "main", true},          {"main", "Main", false},
-      {"main", "main2", false},        {"main", "", false},
-      {"*", "", true},                 {"*", "anything", true},
-      {"popup-*", "popup-0", true},    {"popup-*", "popup-", true},
-      {"popup-*", "popup", false},     {"*-0", "popup-0", true},
-      {"a*b*c", "aXbYbZc", true},      {"a*b*c", "aXbYc-", false},
-      {"", "", true},                  {"", "main", false},
+      {"main", "main", true},
+      {"main", "Main", false},
+      {"main", "main2", false},
+      {"main", "", false},
+      {"*", "", true},
+      {"*", "anything", true},
+      {"popup-*", "popup-0", true},
+      {"popup-*", "popup-", true},
+      {"popup-*", "popup", false},
+      {"*-0", "popup-0", true},
+      {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXbYc-", false},
+      {"", "", true},
+      {"", "main", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(label_matches(c.pattern, c.label), c.matches) << c.pattern << " ~ " << c.label;
@@ -82,12 +91,12 @@ TEST(Admit, ChecksTheWebViewLabelToo) {
   only_main_view.webview = "main";
   table.allowed["notify"] = {only_main_view};
   url::Url page = *url::parse("https://a.test/");
-  EXPECT_TRUE(admit(table, "notify",
-                    Caller{.window_label = "w", .webview_label = "main", .page = page,
-                           .top_level = true}));
-  EXPECT_FALSE(admit(table, "notify",
-                     Caller{.window_label = "w", .webview_label = "other", .page = page,
-                            .top_level = true}));
+  EXPECT_TRUE(
+      admit(table, "notify",
+            Caller{.window_label = "w", .webview_label = "main", .page = page, .top_level = true}));
+  EXPECT_FALSE(admit(
+      table, "notify",
+      Caller{.window_label = "w", .webview_label = "other", .page = page, .top_level = true}));
 }
 
 TEST(RefusalText, NamesTheCommand) {

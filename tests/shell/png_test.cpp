@@ -28,15 +28,19 @@ void put_chunk(std::vector<unsigned char>& out, const char* type,
 
 int predict(int filter, int left, int up, int corner) {
   switch (filter) {
-    case 1: return left;
-    case 2: return up;
-    case 3: return (left + up) / 2;
+    case 1:
+      return left;
+    case 2:
+      return up;
+    case 3:
+      return (left + up) / 2;
     case 4: {
       int p = left + up - corner;
       int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - corner);
       return pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

@@ -26,11 +26,14 @@ using Exceptions = std::map<std::string, std::string>;
 // whose UTS #46 mapping changed since then itself (idna_updates.inc), but characters assigned
 // later are unassigned to ICU 72, which refuses them; these cases hold such characters.
 const Exceptions kNewerIdnaData = {
-    {"\U00032931" "20.\u97F3.\uA8661.",
+    {"\U00032931"
+     "20.\u97F3.\uA8661.",
      "U+32931 (CJK ideograph, Unicode 17.0) is unassigned in ICU 72"},
-    {"\U00032B9A" "9\uA369\u17D3.ss",
+    {"\U00032B9A"
+     "9\uA369\u17D3.ss",
      "U+32B9A (CJK ideograph, Unicode 17.0) is unassigned in ICU 72"},
-    {"\U00032B9A" "9\uA369\u17D3.SS",
+    {"\U00032B9A"
+     "9\uA369\u17D3.SS",
      "U+32B9A (CJK ideograph, Unicode 17.0) is unassigned in ICU 72"},
 };
 
@@ -74,11 +77,16 @@ std::string compare(const char* what, const std::string& actual, const json& exp
 std::string check_components(const Url& url, const json& expected) {
   std::string problem;
   const std::pair<const char*, std::function<std::string()>> getters[] = {
-      {"href", [&] { return url.href(); }},         {"protocol", [&] { return url.protocol(); }},
-      {"username", [&] { return url.username(); }}, {"password", [&] { return url.password(); }},
-      {"host", [&] { return url.host(); }},         {"hostname", [&] { return url.hostname(); }},
-      {"port", [&] { return url.port(); }},         {"pathname", [&] { return url.pathname(); }},
-      {"search", [&] { return url.search(); }},     {"hash", [&] { return url.hash(); }},
+      {"href", [&] { return url.href(); }},
+      {"protocol", [&] { return url.protocol(); }},
+      {"username", [&] { return url.username(); }},
+      {"password", [&] { return url.password(); }},
+      {"host", [&] { return url.host(); }},
+      {"hostname", [&] { return url.hostname(); }},
+      {"port", [&] { return url.port(); }},
+      {"pathname", [&] { return url.pathname(); }},
+      {"search", [&] { return url.search(); }},
+      {"hash", [&] { return url.hash(); }},
       {"origin", [&] { return url.origin().serialize(); }},
   };
   for (const auto& [name, getter] : getters) {

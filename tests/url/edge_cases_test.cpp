@@ -18,7 +18,9 @@ struct ParseCase {
   const char* origin;  // serialized; "null" for opaque
 };
 
-void PrintTo(const ParseCase& c, std::ostream* out) { *out << '"' << c.input << '"'; }
+void PrintTo(const ParseCase& c, std::ostream* out) {
+  *out << '"' << c.input << '"';
+}
 
 class ParseEdgeCase : public ::testing::TestWithParam<ParseCase> {};
 
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"pravela://panel", "pravela://panel", "panel", "", "null"},
         ParseCase{"pravela://panel/", "pravela://panel/", "panel", "/", "null"},
-        ParseCase{"pravela://panel/a/b?x=1#y", "pravela://panel/a/b?x=1#y", "panel", "/a/b", "null"},
+        ParseCase{"pravela://panel/a/b?x=1#y", "pravela://panel/a/b?x=1#y", "panel", "/a/b",
+                  "null"},
         ParseCase{"pravela://panel//a", "pravela://panel//a", "panel", "//a", "null"},
         ParseCase{"pravela://panel/../x", "pravela://panel/x", "panel", "/x", "null"},
         ParseCase{"pravela://panel/%2e%2E/x", "pravela://panel/x", "panel", "/x", "null"},
@@ -61,8 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     SiteAddresses, ParseEdgeCase,
     ::testing::Values(
-        ParseCase{"https://backoffice.pravela.com.br:443/x/y", "https://backoffice.pravela.com.br/x/y",
-                  "backoffice.pravela.com.br", "/x/y", "https://backoffice.pravela.com.br"},
+        ParseCase{"https://backoffice.pravela.com.br:443/x/y",
+                  "https://backoffice.pravela.com.br/x/y", "backoffice.pravela.com.br", "/x/y",
+                  "https://backoffice.pravela.com.br"},
         ParseCase{"HTTPS://BACKOFFICE.Pravela.COM.BR", "https://backoffice.pravela.com.br/",
                   "backoffice.pravela.com.br", "/", "https://backoffice.pravela.com.br"},
         ParseCase{"https://user:pass@backoffice.pravela.com.br/",
@@ -72,12 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "backoffice.pravela.com.br", "/", "http://backoffice.pravela.com.br"},
         ParseCase{"https://pravela.com.br:8443/panel", "https://pravela.com.br:8443/panel",
                   "pravela.com.br", "/panel", "https://pravela.com.br:8443"},
-        ParseCase{"https://pravela.com.br\\panel\\a\\..\\b?q#f", "https://pravela.com.br/panel/b?q#f",
-                  "pravela.com.br", "/panel/b", "https://pravela.com.br"},
+        ParseCase{"https://pravela.com.br\\panel\\a\\..\\b?q#f",
+                  "https://pravela.com.br/panel/b?q#f", "pravela.com.br", "/panel/b",
+                  "https://pravela.com.br"},
         ParseCase{"  https://pravela.com.br/pa\tnel\n ", "https://pravela.com.br/panel",
                   "pravela.com.br", "/panel", "https://pravela.com.br"},
-        ParseCase{"https://b\xC3\xBC" "cher.de/", "https://xn--bcher-kva.de/", "xn--bcher-kva.de", "/",
-                  "https://xn--bcher-kva.de"},
+        ParseCase{"https://b\xC3\xBC"
+                  "cher.de/",
+                  "https://xn--bcher-kva.de/", "xn--bcher-kva.de", "/", "https://xn--bcher-kva.de"},
         ParseCase{"https://www.FACEBOOK.com./x", "https://www.facebook.com./x", "www.facebook.com.",
                   "/x", "https://www.facebook.com."},
         ParseCase{"http://0x7F.1:80/", "http://127.0.0.1/", "127.0.0.1", "/", "http://127.0.0.1"},
@@ -87,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"about:blank", "about:blank", "", "blank", "null"},
         ParseCase{"data:text/html,<b>x</b>", "data:text/html,<b>x</b>", "", "text/html,<b>x</b>",
                   "null"},
-        ParseCase{"mailto:ana@pravela.com.br", "mailto:ana@pravela.com.br", "", "ana@pravela.com.br",
-                  "null"},
+        ParseCase{"mailto:ana@pravela.com.br", "mailto:ana@pravela.com.br", "",
+                  "ana@pravela.com.br", "null"},
         ParseCase{"whatsapp://send?phone=5511", "whatsapp://send?phone=5511", "send", "", "null"},
         ParseCase{"file:///C|/x/../y", "file:///C:/y", "", "/C:/y", "null"},
         ParseCase{"https://", nullptr, "", "", ""},
@@ -183,14 +189,18 @@ TEST(Parse, ARelativeReferenceResolvesAgainstTheBase) {
 }
 
 TEST(DomainToAscii, AppliesTheStandardFlags) {
-  EXPECT_EQ(domain_to_ascii("B\xC3\xBC" "cher.DE"), "xn--bcher-kva.de");
-  EXPECT_EQ(domain_to_ascii("fa\xC3\x9F.de"), "xn--fa-hia.de");         // nontransitional
-  EXPECT_EQ(domain_to_ascii("\xE1\xBA\x9E.com"), "xn--zca.com");        // newer than ICU 72
-  EXPECT_EQ(domain_to_ascii("-x-.a..b"), "-x-.a..b");                   // no hyphen/length check
-  EXPECT_EQ(domain_to_ascii("xn--a"), "xn--a");                        // ASCII passes as written
-  EXPECT_EQ(domain_to_ascii("a\xE2\x80\x8D" "b"), std::nullopt);       // CheckJoiners
-  EXPECT_EQ(domain_to_ascii("a\xD7\x90.com"), std::nullopt);           // CheckBidi
-  EXPECT_EQ(domain_to_ascii("a%b"), std::nullopt);                     // forbidden code point
+  EXPECT_EQ(domain_to_ascii("B\xC3\xBC"
+                            "cher.DE"),
+            "xn--bcher-kva.de");
+  EXPECT_EQ(domain_to_ascii("fa\xC3\x9F.de"), "xn--fa-hia.de");   // nontransitional
+  EXPECT_EQ(domain_to_ascii("\xE1\xBA\x9E.com"), "xn--zca.com");  // newer than ICU 72
+  EXPECT_EQ(domain_to_ascii("-x-.a..b"), "-x-.a..b");             // no hyphen/length check
+  EXPECT_EQ(domain_to_ascii("xn--a"), "xn--a");                   // ASCII passes as written
+  EXPECT_EQ(domain_to_ascii("a\xE2\x80\x8D"
+                            "b"),
+            std::nullopt);                                    // CheckJoiners
+  EXPECT_EQ(domain_to_ascii("a\xD7\x90.com"), std::nullopt);  // CheckBidi
+  EXPECT_EQ(domain_to_ascii("a%b"), std::nullopt);            // forbidden code point
   EXPECT_EQ(domain_to_ascii(""), std::nullopt);
 }
 

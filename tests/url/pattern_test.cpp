@@ -52,10 +52,10 @@ TEST(UrlPattern, WildcardsInsideComponents) {
 }
 
 TEST(UrlPattern, RefusesSyntaxOutsideTheSubset) {
-  for (const char* source : {"https://pravela.com.br/:page", "https://pravela.com.br/(a|b)",
-                             "https://{www.}?pravela.com.br/*", "https://pravela.com.br/*?",
-                             "https://pravela.com.br/a+", "/panel/*", "pravela.com.br/*",
-                             "https://[\\:\\:1]/", "https://pravela.com.br/*\\"}) {
+  for (const char* source :
+       {"https://pravela.com.br/:page", "https://pravela.com.br/(a|b)",
+        "https://{www.}?pravela.com.br/*", "https://pravela.com.br/*?", "https://pravela.com.br/a+",
+        "/panel/*", "pravela.com.br/*", "https://[\\:\\:1]/", "https://pravela.com.br/*\\"}) {
     EXPECT_FALSE(UrlPattern::parse(source).has_value()) << source;
   }
 }
@@ -102,7 +102,8 @@ std::string check_pattern_case(const json& entry, const UrlPattern& pattern) {
       want = "";
     }
     const std::string got = component(pattern, name);
-    if (got != want) problem += std::string(name) + " is \"" + got + "\", expected \"" + want + "\"; ";
+    if (got != want)
+      problem += std::string(name) + " is \"" + got + "\", expected \"" + want + "\"; ";
   }
   if (!entry.contains("inputs")) return problem;
   const json& inputs = entry["inputs"];

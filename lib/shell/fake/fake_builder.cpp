@@ -5,13 +5,21 @@ namespace pravela::shell::fake {
 FakeAppBuilder::FakeAppBuilder() : app_(std::make_shared<FakeApp>()) {}
 FakeAppBuilder::~FakeAppBuilder() = default;
 
-void FakeAppBuilder::install(Facility facility) { facilities_.push_back(std::move(facility)); }
+void FakeAppBuilder::install(Facility facility) {
+  facilities_.push_back(std::move(facility));
+}
 
-StateRegistry& FakeAppBuilder::state() { return app_->state(); }
+StateRegistry& FakeAppBuilder::state() {
+  return app_->state();
+}
 
-void FakeAppBuilder::set_command_handler(CommandHandler handler) { handler_ = std::move(handler); }
+void FakeAppBuilder::set_command_handler(CommandHandler handler) {
+  handler_ = std::move(handler);
+}
 
-void FakeAppBuilder::set_setup(SetupHook hook) { setup_ = std::move(hook); }
+void FakeAppBuilder::set_setup(SetupHook hook) {
+  setup_ = std::move(hook);
+}
 
 void FakeAppBuilder::set_window_listener(WindowListener listener) {
   listener_ = std::move(listener);

@@ -18,7 +18,9 @@ PhysicalPosition to_physical(LogicalPosition position, std::uint32_t scale) {
   return {position.x * factor, position.y * factor};
 }
 
-std::string describe(bool value) { return value ? "true" : "false"; }
+std::string describe(bool value) {
+  return value ? "true" : "false";
+}
 
 }  // namespace
 
@@ -105,11 +107,9 @@ class FakeWindow final : public Window {
     return {};
   }
   Status set_overlay_icon(const std::optional<RgbaImage>& overlay) override {
-    std::string arguments = overlay ? std::to_string(overlay->width) + "x" +
-                                          std::to_string(overlay->height)
-                                    : "none";
-    return change("set_overlay_icon", arguments,
-                  [&](FakeWindowState& w) { w.overlay = overlay; });
+    std::string arguments =
+        overlay ? std::to_string(overlay->width) + "x" + std::to_string(overlay->height) : "none";
+    return change("set_overlay_icon", arguments, [&](FakeWindowState& w) { w.overlay = overlay; });
   }
 
  private:

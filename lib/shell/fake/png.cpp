@@ -19,11 +19,16 @@ std::uint32_t read_u32(const unsigned char* bytes) {
 
 int channels_of(unsigned char colour_type) {
   switch (colour_type) {
-    case 0: return 1;
-    case 2: return 3;
-    case 4: return 2;
-    case 6: return 4;
-    default: return 0;
+    case 0:
+      return 1;
+    case 2:
+      return 3;
+    case 4:
+      return 2;
+    case 6:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -48,12 +53,23 @@ bool unfilter(std::vector<unsigned char>& data, std::size_t rows, std::size_t st
       int corner = x >= static_cast<std::size_t>(bpp) ? previous[x - bpp] : 0;
       int add = 0;
       switch (filter) {
-        case 0: add = 0; break;
-        case 1: add = left; break;
-        case 2: add = up; break;
-        case 3: add = (left + up) / 2; break;
-        case 4: add = paeth(left, up, corner); break;
-        default: return false;
+        case 0:
+          add = 0;
+          break;
+        case 1:
+          add = left;
+          break;
+        case 2:
+          add = up;
+          break;
+        case 3:
+          add = (left + up) / 2;
+          break;
+        case 4:
+          add = paeth(left, up, corner);
+          break;
+        default:
+          return false;
       }
       row[x] = static_cast<unsigned char>(row[x] + add);
     }
@@ -115,8 +131,7 @@ Result<RgbaImage> decode_png_rgba(std::span<const unsigned char> png) {
       const unsigned char* p = row + std::size_t{x} * static_cast<std::size_t>(channels);
       bool grey = channels <= 2;
       unsigned char alpha = channels == 4 ? p[3] : channels == 2 ? p[1] : 255;
-      image.rgba.insert(image.rgba.end(),
-                        {p[0], grey ? p[0] : p[1], grey ? p[0] : p[2], alpha});
+      image.rgba.insert(image.rgba.end(), {p[0], grey ? p[0] : p[1], grey ? p[0] : p[2], alpha});
     }
   }
   return image;

@@ -79,7 +79,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   DownloadState* state = state_of(download);
   if (state == nullptr) return FALSE;
   std::string folder = downloads_folder();
-  Result<std::string> reserved = reserve_download_file(folder, safe_file_name(suggested ? suggested : ""));
+  Result<std::string> reserved =
+      reserve_download_file(folder, safe_file_name(suggested ? suggested : ""));
   if (!reserved) {
     webkit_download_cancel(download);
     return TRUE;
@@ -182,8 +183,8 @@ std::string safe_file_name(std::string_view suggested) {
     std::size_t ext = extension_start(name);
     std::string_view extension = std::string_view(name).substr(ext);
     if (extension.size() > kMaxNameBytes / 2) extension = {};
-    std::string_view stem = cut_utf8(std::string_view(name).substr(0, ext),
-                                     kMaxNameBytes - extension.size());
+    std::string_view stem =
+        cut_utf8(std::string_view(name).substr(0, ext), kMaxNameBytes - extension.size());
     name = std::string(stem) + std::string(extension);
   }
   return name;

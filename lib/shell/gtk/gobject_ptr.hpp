@@ -50,7 +50,9 @@ class GObjectPtr {
   T* get() const { return object_; }
   T* operator->() const { return object_; }
   explicit operator bool() const { return object_ != nullptr; }
-  friend bool operator==(const GObjectPtr& a, const GObjectPtr& b) { return a.object_ == b.object_; }
+  friend bool operator==(const GObjectPtr& a, const GObjectPtr& b) {
+    return a.object_ == b.object_;
+  }
 
  private:
   explicit GObjectPtr(T* object) : object_(object) {}
@@ -78,7 +80,9 @@ template <class T>
 using GFreePtr = std::unique_ptr<T, GFreeDeleter>;
 using GCharPtr = GFreePtr<gchar>;
 
-inline GCharPtr adopt_string(gchar* text) { return GCharPtr(text); }
+inline GCharPtr adopt_string(gchar* text) {
+  return GCharPtr(text);
+}
 // An owned C string as a std::string ("" for null), freeing it.
 inline std::string take_string(gchar* text) {
   GCharPtr owned(text);

@@ -35,9 +35,9 @@ GObjectPtr<GdkPixbuf> pixbuf_from_rgba(const RgbaImage& image) {
   std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 4;
   if (image.width == 0 || image.height == 0 || image.rgba.size() != bytes) return {};
   GBytes* data = g_bytes_new(image.rgba.data(), bytes);
-  auto pixbuf = adopt_object(gdk_pixbuf_new_from_bytes(
-      data, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-      static_cast<int>(image.height), static_cast<int>(image.width) * 4));
+  auto pixbuf = adopt_object(
+      gdk_pixbuf_new_from_bytes(data, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                static_cast<int>(image.height), static_cast<int>(image.width) * 4));
   g_bytes_unref(data);
   return pixbuf;
 }
@@ -52,8 +52,8 @@ std::vector<GObjectPtr<GdkPixbuf>> window_icons(const std::optional<RgbaImage>& 
     if (base_pixbuf) icons.push_back(base_pixbuf);
     return icons;
   }
-  GObjectPtr<GdkPixbuf> small = base_pixbuf ? scaled(base_pixbuf.get(), kSmallIcon)
-                                            : transparent(kSmallIcon);
+  GObjectPtr<GdkPixbuf> small =
+      base_pixbuf ? scaled(base_pixbuf.get(), kSmallIcon) : transparent(kSmallIcon);
   composite_overlay(small.get(), overlay_pixbuf.get());
   icons.push_back(small);
   if (base_pixbuf) {

@@ -25,7 +25,8 @@ bool receive_page_call(WindowEntry& entry, WebKitWebView* view, WebKitUserMessag
   if (g_strcmp0(webkit_user_message_get_name(message), protocol::kCallMessage) != 0) return false;
   auto held = ref_object(message);
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(protocol::kCallType))) {
+  if (parameters == nullptr ||
+      !g_variant_is_of_type(parameters, G_VARIANT_TYPE(protocol::kCallType))) {
     send_reply(message, fail("the call could not be read"));
     return true;
   }
@@ -55,9 +56,8 @@ bool receive_page_call(WindowEntry& entry, WebKitWebView* view, WebKitUserMessag
                 .page = *page,
                 .committed_page = entry.committed,
                 .top_level = true};
-  channel->receive(std::move(call), [held = std::move(held)](CommandReply reply) {
-    send_reply(held.get(), reply);
-  });
+  channel->receive(std::move(call),
+                   [held = std::move(held)](CommandReply reply) { send_reply(held.get(), reply); });
   return true;
 }
 

@@ -17,8 +17,7 @@ CommandReply start_dragging(WindowEntry& entry) {
   gdk_device_get_position(pointer, nullptr, &x, &y);
   // The press that asked for this has been delivered to the page already: the drag follows the
   // pointer from where it is now, with the primary button.
-  gtk_window_begin_move_drag(entry.window.get(), GDK_BUTTON_PRIMARY, x, y,
-                             present_time(entry));
+  gtk_window_begin_move_drag(entry.window.get(), GDK_BUTTON_PRIMARY, x, y, present_time(entry));
   return "null";
 }
 
@@ -35,8 +34,8 @@ gboolean run_print_dialog(gpointer data) {
   auto* view = static_cast<WebKitWebView*>(data);
   auto operation = adopt_object(webkit_print_operation_new(view));
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  (void)webkit_print_operation_run_dialog(
-      operation.get(), GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+  (void)webkit_print_operation_run_dialog(operation.get(),
+                                          GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
   return G_SOURCE_REMOVE;
 }
 

@@ -43,7 +43,8 @@ bool ask_navigation_hook(WindowEntry& entry, const char* address) {
 }
 
 bool decide_navigation(WindowEntry& entry, WebKitNavigationPolicyDecision* decision) {
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* address = webkit_uri_request_get_uri(request);
   std::string_view scheme = scheme_of(address != nullptr ? address : "");
@@ -101,7 +102,8 @@ bool decide_response(WindowEntry& entry, WebKitResponsePolicyDecision* decision)
   }
   // Iframes are never routed: only the main frame's own document reaches the hook here, after
   // redirects and for navigations that no action asked about (scripts, the host's loads).
-  if (entry.on_navigation && webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+  if (entry.on_navigation &&
+      webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
     WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
     const char* address = webkit_uri_request_get_uri(request);
     std::optional<std::string> approved = std::exchange(entry.approved_address, std::nullopt);
@@ -141,13 +143,13 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   if (!target) return nullptr;
   auto environment = std::make_shared<ViewEnvironment>(view);
   // The requested geometry is known only at ready-to-show, where the shell applies it.
-  NewWindowFeatures features{.inner_size = std::nullopt, .position = std::nullopt,
-                             .environment = environment};
+  NewWindowFeatures features{
+      .inner_size = std::nullopt, .position = std::nullopt, .environment = environment};
   environment->deciding = true;
   NewWindowAnswer answer;
   if (entry.on_new_window) {
-    answer = guarded([&] { return entry.on_new_window(*target, features); },
-                     NewWindowAnswer::deny());
+    answer =
+        guarded([&] { return entry.on_new_window(*target, features); }, NewWindowAnswer::deny());
   } else if (auto built = registry->build_default_popup(environment)) {
     answer = NewWindowAnswer::serve(*built);
   }

@@ -59,8 +59,8 @@ void finish_gate_request(WebKitURISchemeRequest* request, bool known, bool yes) 
 }
 
 std::string data_folder(const char* base, const std::string& identifier) {
-  std::string name = identifier.empty() ? std::string(g_get_prgname() ? g_get_prgname() : "pravela")
-                                        : identifier;
+  std::string name =
+      identifier.empty() ? std::string(g_get_prgname() ? g_get_prgname() : "pravela") : identifier;
   return take_string(g_build_filename(base, name.c_str(), "webkit", nullptr));
 }
 
@@ -124,8 +124,8 @@ Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::string
   // answer (which the token guards).
   webkit_security_manager_register_uri_scheme_as_secure(security, protocol::kGateScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, protocol::kGateScheme);
-  g_signal_connect(context, "download-started",
-                   G_CALLBACK(&WebEnvironment::on_download_started), self.get());
+  g_signal_connect(context, "download-started", G_CALLBACK(&WebEnvironment::on_download_started),
+                   self.get());
   return self;
 }
 

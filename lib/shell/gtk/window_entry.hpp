@@ -46,7 +46,7 @@ struct WindowEntry {
   bool channel_window = false;
   bool handles_dropped_files = true;
 
-  GObjectPtr<GtkWindow> window;  // our reference: valid until the entry is dropped
+  GObjectPtr<GtkWindow> window;   // our reference: valid until the entry is dropped
   WebKitWebView* view = nullptr;  // owned by the window
 
   // Navigation: an address the hook already let through at the action stage, so the response

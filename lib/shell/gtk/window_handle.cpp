@@ -143,7 +143,8 @@ Status WindowHandle::set_position(PhysicalPosition position) {
 
 Status WindowHandle::set_inner_size(PhysicalSize size) {
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
-    if (size.width == 0 || size.height == 0) return fail("an inner size needs a width and a height");
+    if (size.width == 0 || size.height == 0)
+      return fail("an inner size needs a width and a height");
     int scale = scale_of(entry);
     gint width = static_cast<gint>(size.width) / scale;
     gint height = static_cast<gint>(size.height) / scale;

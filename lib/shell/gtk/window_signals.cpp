@@ -2,9 +2,9 @@
 // turned into the program's window events.
 #include "guarded.hpp"
 #include "pravela/shell/tasks.hpp"
-#include "x11_time.hpp"
 #include "window_entry.hpp"
 #include "windows.hpp"
+#include "x11_time.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -171,7 +171,9 @@ void show_entry(WindowEntry& entry, const std::string& startup_id) {
   if (!entry.webview_hidden) focus_view(entry);
 }
 
-void focus_view(WindowEntry& entry) { gtk_widget_grab_focus(GTK_WIDGET(entry.view)); }
+void focus_view(WindowEntry& entry) {
+  gtk_widget_grab_focus(GTK_WIDGET(entry.view));
+}
 
 void send_window_event(WindowEntry& entry, WindowEventKind kind) {
   ShellContext& context = *entry.context;

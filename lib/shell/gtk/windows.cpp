@@ -31,7 +31,8 @@ Status check_spec(const WindowSpec& spec, const ViewEnvironment* related) {
   if (related != nullptr && !spec.document_start_scripts.empty()) {
     // A related view runs its opener's content manager: scripts of its own cannot be given to
     // it without giving them to the opener's documents too.
-    return fail("window " + spec.label + " serves a new-window request and cannot have page scripts");
+    return fail("window " + spec.label +
+                " serves a new-window request and cannot have page scripts");
   }
   if (spec.inner_size && (spec.inner_size->width == 0 || spec.inner_size->height == 0)) {
     return fail("window " + spec.label + ": an inner size needs a width and a height");
@@ -43,7 +44,9 @@ Status check_spec(const WindowSpec& spec, const ViewEnvironment* related) {
 
 WindowRegistry::WindowRegistry(ShellContext& context) : context_(context) {}
 
-WindowRegistry::~WindowRegistry() { close_all(); }
+WindowRegistry::~WindowRegistry() {
+  close_all();
+}
 
 Status WindowRegistry::init() {
   if (environment_) return {};
@@ -182,22 +185,21 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_default_popup(
   do {
     label = "shell-popup-" + std::to_string(default_popups_++);
   } while (entries_.contains(label));
-  WindowSpec spec{.label = label,
-                  .initial_url = *url::parse("about:blank"),
-                  .title = "",
-                  .inner_size = std::nullopt,
-                  .min_inner_size = std::nullopt,
-                  .position = std::nullopt,
-                  .visible = true,
-                  .shell_handles_dropped_files = false,
-                  .document_start_scripts = {},
-                  .on_navigation = {},
-                  .on_new_window = {},
-                  .on_download = {},
-                  .on_title = [](Window& window, std::string_view title) {
-                    ignore(window.set_title(title));
-                  },
-                  .environment = std::move(environment)};
+  WindowSpec spec{
+      .label = label,
+      .initial_url = *url::parse("about:blank"),
+      .title = "",
+      .inner_size = std::nullopt,
+      .min_inner_size = std::nullopt,
+      .position = std::nullopt,
+      .visible = true,
+      .shell_handles_dropped_files = false,
+      .document_start_scripts = {},
+      .on_navigation = {},
+      .on_new_window = {},
+      .on_download = {},
+      .on_title = [](Window& window, std::string_view title) { ignore(window.set_title(title)); },
+      .environment = std::move(environment)};
   return build_on_ui(std::move(spec));
 }
 
@@ -265,8 +267,8 @@ Status WindowRegistry::restore_placement(std::string_view label, const TrackedPl
     found->placement.decorated = placement.decorated;
   }
   if (which.position) {
-    PhysicalPosition at = placement.maximized ? placement.position_before_maximize
-                                              : placement.position;
+    PhysicalPosition at =
+        placement.maximized ? placement.position_before_maximize : placement.position;
     gtk_window_move(window, at.x / scale, at.y / scale);
     found->placement.position = at;
     found->placement.position_before_maximize = at;
@@ -293,8 +295,12 @@ Status WindowRegistry::restore_placement(std::string_view label, const TrackedPl
   return {};
 }
 
-void WindowRegistry::set_startup_id(std::string startup_id) { startup_id_ = std::move(startup_id); }
+void WindowRegistry::set_startup_id(std::string startup_id) {
+  startup_id_ = std::move(startup_id);
+}
 
-std::string WindowRegistry::take_startup_id() { return std::exchange(startup_id_, {}); }
+std::string WindowRegistry::take_startup_id() {
+  return std::exchange(startup_id_, {});
+}
 
 }  // namespace pravela::shell::gtk

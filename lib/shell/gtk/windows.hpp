@@ -77,7 +77,8 @@ class WindowRegistry {
   UiThread* ui() const { return context_.ui; }
   // A new-window request from a window without a new-window hook: a plain popup, as a
   // browser would open it.
-  Result<std::shared_ptr<Window>> build_default_popup(std::shared_ptr<const WebViewEnvironment> environment);
+  Result<std::shared_ptr<Window>> build_default_popup(
+      std::shared_ptr<const WebViewEnvironment> environment);
   Result<std::shared_ptr<Window>> build_on_ui(WindowSpec spec);
 
  private:

@@ -43,11 +43,16 @@ const char* find_wide(const char* p, const char* end) {
 // bytewise.
 const char* find_first_to_encode_wide(const char* p, const char* end, EncodeSet set) {
   switch (set) {
-    case kFragment: return find_wide<'"', '<', '>', '`'>(p, end);
-    case kQuery: return find_wide<'"', '#', '<', '>'>(p, end);
-    case kSpecialQuery: return find_wide<'"', '#', '<', '>', '\''>(p, end);
-    case kPath: return find_wide<'"', '#', '<', '>', '?', '^', '`', '{', '}'>(p, end);
-    default: return p;
+    case kFragment:
+      return find_wide<'"', '<', '>', '`'>(p, end);
+    case kQuery:
+      return find_wide<'"', '#', '<', '>'>(p, end);
+    case kSpecialQuery:
+      return find_wide<'"', '#', '<', '>', '\''>(p, end);
+    case kPath:
+      return find_wide<'"', '#', '<', '>', '?', '^', '`', '{', '}'>(p, end);
+    default:
+      return p;
   }
 }
 #endif

@@ -22,12 +22,12 @@ namespace {
 
 // What a byte means to the fast path, one table lookup per byte.
 enum ByteClass : std::uint8_t {
-  kHostEnd = 1,        // ends the host: / ? # \ :
-  kHostRefused = 2,    // a host byte the fast path leaves to the state machine
-  kPathEnd = 4,        // ends the path: ? #
-  kPathRefused = 8,    // a backslash: a separator in special schemes, left to the state machine
-  kSchemeByte = 16,    // may follow the scheme's first letter
-  kHostUnsure = 32,    // a host byte that sends the host through the full host parser
+  kHostEnd = 1,      // ends the host: / ? # \ :
+  kHostRefused = 2,  // a host byte the fast path leaves to the state machine
+  kPathEnd = 4,      // ends the path: ? #
+  kPathRefused = 8,  // a backslash: a separator in special schemes, left to the state machine
+  kSchemeByte = 16,  // may follow the scheme's first letter
+  kHostUnsure = 32,  // a host byte that sends the host through the full host parser
 };
 
 constexpr std::array<std::uint8_t, 256> make_classes() {
@@ -53,7 +53,9 @@ constexpr std::array<std::uint8_t, 256> make_classes() {
 
 constexpr std::array<std::uint8_t, 256> kClasses = make_classes();
 
-std::uint8_t class_of(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+std::uint8_t class_of(char c) {
+  return kClasses[static_cast<unsigned char>(c)];
+}
 
 // Input the state machine would change before parsing: surrounding C0 controls or spaces,
 // tabs and newlines, ill-formed UTF-8.
@@ -195,14 +197,13 @@ const char* find_path_end(const char* p, const char* end) {
   while (end - p >= 17) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('?')),
-                     _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#'))),
-        _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\')));
-    const __m128i dot_starts = _mm_and_si128(
-        _mm_cmpeq_epi8(chunk, _mm_set1_epi8('/')),
-        _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('.')),
-                     _mm_cmpeq_epi8(next, _mm_set1_epi8('%'))));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('?')),
+                                                    _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#'))),
+                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\')));
+    const __m128i dot_starts =
+        _mm_and_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('/')),
+                      _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('.')),
+                                   _mm_cmpeq_epi8(next, _mm_set1_epi8('%'))));
     const unsigned stop_mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
     const unsigned dot_mask = static_cast<unsigned>(_mm_movemask_epi8(dot_starts));
     if (stop_mask != 0) {

@@ -10,8 +10,23 @@ namespace {
 // https://url.spec.whatwg.org/#forbidden-host-code-point
 bool is_forbidden_host_byte(unsigned char c) {
   switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+    case 0x00:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
       return true;
     default:
       return false;
@@ -164,7 +179,8 @@ std::optional<Ipv6> parse_ipv6(std::string_view input) {
     std::size_t length = 0;
     while (length < 4 && pointer < end && is_ascii_hex(input[pointer])) {
       const char c = input[pointer];
-      value = value * 16 + static_cast<unsigned>(is_ascii_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+      value =
+          value * 16 + static_cast<unsigned>(is_ascii_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
       ++pointer;
       ++length;
     }

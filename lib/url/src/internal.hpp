@@ -95,8 +95,8 @@ class UrlCodec {
 // Runs the basic URL parser on url. Without a state override url must be cleared and the
 // input is trimmed first; with one, url is changed in place as the URL API's setters need.
 // False is the Standard's "failure" (a setter may still have changed part of url, as there).
-bool run_basic_parser(std::string_view input, const detail::UrlRecord* base,
-                      detail::UrlRecord& url, std::optional<State> state_override);
+bool run_basic_parser(std::string_view input, const detail::UrlRecord* base, detail::UrlRecord& url,
+                      std::optional<State> state_override);
 
 // The common absolute URL without the state machine; false (and url reset) when the input
 // needs it. The result is always the one run_basic_parser would give.
@@ -156,15 +156,23 @@ void percent_encode(std::string_view input, EncodeSet set, std::string& out);
 char* percent_encode_to(char* out, std::string_view input, EncodeSet set);
 std::string percent_decode(std::string_view input);
 
-inline bool is_ascii_alpha(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-inline bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
+inline bool is_ascii_alpha(int c) {
+  return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+inline bool is_ascii_digit(int c) {
+  return c >= '0' && c <= '9';
+}
 inline bool is_ascii_hex(int c) {
   return is_ascii_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
 }
-inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c; }
+inline char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
+}
 
 SchemeType scheme_type(std::string_view scheme);
-inline bool is_special(SchemeType type) { return type != SchemeType::NotSpecial; }
+inline bool is_special(SchemeType type) {
+  return type != SchemeType::NotSpecial;
+}
 std::optional<std::uint16_t> default_port(SchemeType type);
 
 // https://url.spec.whatwg.org/#windows-drive-letter

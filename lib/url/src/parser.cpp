@@ -24,27 +24,47 @@ bool Parser::run() {
 
 Parser::Step Parser::dispatch() {
   switch (state_) {
-    case State::SchemeStart: return scheme_start();
-    case State::Scheme: return scheme();
-    case State::NoScheme: return no_scheme();
-    case State::SpecialRelativeOrAuthority: return special_relative_or_authority();
-    case State::PathOrAuthority: return path_or_authority();
-    case State::Relative: return relative();
-    case State::RelativeSlash: return relative_slash();
-    case State::SpecialAuthoritySlashes: return special_authority_slashes();
-    case State::SpecialAuthorityIgnoreSlashes: return special_authority_ignore_slashes();
-    case State::Authority: return authority();
+    case State::SchemeStart:
+      return scheme_start();
+    case State::Scheme:
+      return scheme();
+    case State::NoScheme:
+      return no_scheme();
+    case State::SpecialRelativeOrAuthority:
+      return special_relative_or_authority();
+    case State::PathOrAuthority:
+      return path_or_authority();
+    case State::Relative:
+      return relative();
+    case State::RelativeSlash:
+      return relative_slash();
+    case State::SpecialAuthoritySlashes:
+      return special_authority_slashes();
+    case State::SpecialAuthorityIgnoreSlashes:
+      return special_authority_ignore_slashes();
+    case State::Authority:
+      return authority();
     case State::Host:
-    case State::Hostname: return host();
-    case State::Port: return port();
-    case State::File: return file();
-    case State::FileSlash: return file_slash();
-    case State::FileHost: return file_host();
-    case State::PathStart: return path_start();
-    case State::Path: return path();
-    case State::OpaquePath: return opaque_path();
-    case State::Query: return query();
-    case State::Fragment: return fragment();
+    case State::Hostname:
+      return host();
+    case State::Port:
+      return port();
+    case State::File:
+      return file();
+    case State::FileSlash:
+      return file_slash();
+    case State::FileHost:
+      return file_host();
+    case State::PathStart:
+      return path_start();
+    case State::Path:
+      return path();
+    case State::OpaquePath:
+      return opaque_path();
+    case State::Query:
+      return query();
+    case State::Fragment:
+      return fragment();
   }
   return Step::Fail;
 }

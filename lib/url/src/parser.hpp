@@ -11,8 +11,8 @@
 namespace pravela::url {
 
 using detail::EncodeSet;
-using detail::UrlRecord;
 using detail::SchemeType;
+using detail::UrlRecord;
 
 class Parser {
  public:
@@ -38,7 +38,8 @@ class Parser {
   }
   int c() const { return at(pointer_); }
   std::string_view rest() const {  // from the pointer on
-    return pointer_ < size_ ? input_.substr(static_cast<std::size_t>(pointer_)) : std::string_view{};
+    return pointer_ < size_ ? input_.substr(static_cast<std::size_t>(pointer_))
+                            : std::string_view{};
   }
   bool remaining_starts_with(char ch) const { return at(pointer_ + 1) == ch; }
   bool special() const { return detail::is_special(url_.scheme_type); }

@@ -250,8 +250,8 @@ Parser::Step Parser::opaque_path() {
 Parser::Step Parser::query() {
   const std::string_view text = rest();
   const std::size_t end = override_ ? text.size() : std::min(text.find('#'), text.size());
-  detail::percent_encode(text.substr(0, end),
-                         special() ? detail::kSpecialQuery : detail::kQuery, url_.query);
+  detail::percent_encode(text.substr(0, end), special() ? detail::kSpecialQuery : detail::kQuery,
+                         url_.query);
   pointer_ += static_cast<std::ptrdiff_t>(end);
   if (end < text.size()) {
     url_.start_fragment();

@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view kPatternSyntax = "+*?:{}()\\";
 
-bool is_name_start(char c) { return detail::is_ascii_alpha(c) || c == '_' || c == '$'; }
+bool is_name_start(char c) {
+  return detail::is_ascii_alpha(c) || c == '_' || c == '$';
+}
 
 // A delimiter between components. The Standard's constructor string parser counts an escaped
 // delimiter ("\:") as one too (escaping only takes away a character's pattern meaning), so a
@@ -162,13 +164,15 @@ std::optional<UrlPattern> PatternParser::parse(std::string_view source) {
   std::string_view rest = source.substr(colon.end() + 2);
 
   const Delimiter authority_end = find_delimiter(rest, "/?#");
-  if (authority_end.found() && is_wildcard_modifier(rest, authority_end.position)) return std::nullopt;
+  if (authority_end.found() && is_wildcard_modifier(rest, authority_end.position))
+    return std::nullopt;
   std::string_view authority = rest.substr(0, authority_end.position);
   rest = authority_end.found() ? rest.substr(authority_end.position) : std::string_view{};
   if (authority.find('[') != std::string_view::npos) return std::nullopt;  // IPv6 not supported
 
   if (!compile(Kind::Protocol, protocol, false, pattern.protocol_)) return std::nullopt;
-  const bool special = pattern.protocol_.parts.size() == 1 && !pattern.protocol_.parts[0].wildcard &&
+  const bool special = pattern.protocol_.parts.size() == 1 &&
+                       !pattern.protocol_.parts[0].wildcard &&
                        detail::is_special(detail::scheme_type(pattern.protocol_.parts[0].literal));
 
   std::string_view username = "*", password = "*";
@@ -192,8 +196,9 @@ std::optional<UrlPattern> PatternParser::parse(std::string_view source) {
   }
   if (hostname.empty()) return std::nullopt;
   // A default port written out is no port, as in a parsed URL.
-  const auto default_port = detail::default_port(
-      special ? detail::scheme_type(pattern.protocol_.parts[0].literal) : detail::SchemeType::NotSpecial);
+  const auto default_port =
+      detail::default_port(special ? detail::scheme_type(pattern.protocol_.parts[0].literal)
+                                   : detail::SchemeType::NotSpecial);
   if (default_port && port == std::to_string(*default_port)) set(pattern.port_, "");
 
   // The path runs to the first "?" that starts a search (not one that modifies a wildcard).

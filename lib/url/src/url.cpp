@@ -102,7 +102,8 @@ void UrlCodec::read(const Url& url, UrlRecord& record) {
   record.username.assign(href.substr(url.username_begin_, url.username_end_ - url.username_begin_));
   record.password.clear();
   if (url.has_credentials() && href[url.username_end_] == ':') {
-    record.password.assign(href.substr(url.username_end_ + 1, url.host_begin_ - url.username_end_ - 2));
+    record.password.assign(
+        href.substr(url.username_end_ + 1, url.host_begin_ - url.username_end_ - 2));
   }
   record.has_host = url.has_host_;
   record.host_kind = url.host_kind_;
@@ -112,7 +113,8 @@ void UrlCodec::read(const Url& url, UrlRecord& record) {
   record.opaque_path = url.opaque_path_;
   record.has_query = url.has_query_;
   record.query.clear();
-  if (url.has_query_) record.query.assign(href.substr(url.path_end_ + 1, url.query_end_ - url.path_end_ - 1));
+  if (url.has_query_)
+    record.query.assign(href.substr(url.path_end_ + 1, url.query_end_ - url.path_end_ - 1));
   record.has_fragment = url.has_fragment_;
   record.fragment.clear();
   if (url.has_fragment_) record.fragment.assign(href.substr(url.query_end_ + 1));
@@ -146,7 +148,9 @@ std::optional<HostKind> Url::host_kind() const {
   return host_kind_;
 }
 
-std::string Url::protocol() const { return href_.substr(0, scheme_end_ + 1); }
+std::string Url::protocol() const {
+  return href_.substr(0, scheme_end_ + 1);
+}
 
 std::string Url::username() const {
   return href_.substr(username_begin_, username_end_ - username_begin_);
@@ -163,7 +167,9 @@ std::string Url::host() const {
   return href_.substr(host_begin_, path_begin_ - host_begin_);
 }
 
-std::string Url::hostname() const { return href_.substr(host_begin_, host_end_ - host_begin_); }
+std::string Url::hostname() const {
+  return href_.substr(host_begin_, host_end_ - host_begin_);
+}
 
 std::string Url::port() const {
   std::string out;
@@ -171,7 +177,9 @@ std::string Url::port() const {
   return out;
 }
 
-std::string Url::pathname() const { return href_.substr(path_begin_, path_end_ - path_begin_); }
+std::string Url::pathname() const {
+  return href_.substr(path_begin_, path_end_ - path_begin_);
+}
 
 std::string Url::search() const {
   if (!has_query_ || query_end_ == path_end_ + 1) return {};

@@ -17,8 +17,8 @@ using nlohmann::json;
 constexpr std::string_view kPanelHost = "{panel_host}";
 constexpr std::string_view kBackofficeHost = "{backoffice_host}";
 
-const std::set<std::string, std::less<>> kMembers = {"identifier", "windows",  "webviews",
-                                                     "remote",     "local",    "permissions"};
+const std::set<std::string, std::less<>> kMembers = {"identifier", "windows", "webviews",
+                                                     "remote",     "local",   "permissions"};
 
 std::string replace_all(std::string text, std::string_view token, std::string_view value) {
   for (std::size_t at = text.find(token); at != std::string::npos;
@@ -67,7 +67,8 @@ shell::Result<Capability> read_capability(const json& object, const Hosts& hosts
   }
   capability.identifier = identifier->get<std::string>();
   auto local = object.find("local");
-  if (local == object.end() || !local->is_boolean()) return shell::fail("local must be true or false");
+  if (local == object.end() || !local->is_boolean())
+    return shell::fail("local must be true or false");
   capability.local = local->get<bool>();
 
   auto windows = string_list(object, "windows", false);

@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
     std::cerr << table.error().text << "\n";
     return 1;
   }
-  std::string source =
-      compiler::render_source(*table, "Panel host " + options.hosts.panel + ".");
+  std::string source = compiler::render_source(*table, "Panel host " + options.hosts.panel + ".");
   std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
   out << source;
   if (!out.flush()) {

@@ -37,7 +37,8 @@ TEST(DownloadNames, SuggestedNamesStayInsideTheFolder) {
   std::string accented;
   for (int i = 0; i < 200; ++i) accented += "é";
   std::string cut_accented = safe_file_name(accented);
-  EXPECT_TRUE(g_utf8_validate(cut_accented.data(), static_cast<gssize>(cut_accented.size()), nullptr));
+  EXPECT_TRUE(
+      g_utf8_validate(cut_accented.data(), static_cast<gssize>(cut_accented.size()), nullptr));
 }
 
 TEST(DownloadNames, ClashesAreNumberedBeforeTheExtension) {

@@ -34,8 +34,8 @@ void write_raw_cut_response(SoupServerMessage* message, const Response& response
 void on_js_done(GObject* source, GAsyncResult* result, gpointer data) {
   auto* out = static_cast<std::optional<std::string>*>(data);
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result,
-                                                               &error);
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
   if (value == nullptr) {
     *out = std::string("ERROR: ") + (error != nullptr ? error->message : "?");
     if (error != nullptr) g_error_free(error);
@@ -50,8 +50,8 @@ void on_js_done(GObject* source, GAsyncResult* result, gpointer data) {
 void on_async_done(GObject* source, GAsyncResult* result, gpointer data) {
   auto* out = static_cast<std::optional<std::string>*>(data);
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-      WEBKIT_WEB_VIEW(source), result, &error);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &error);
   if (value == nullptr) {
     *out = std::string("ERROR: ") + (error != nullptr ? error->message : "?");
     if (error != nullptr) g_error_free(error);
@@ -78,14 +78,18 @@ TestServer::TestServer() {
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 }
 
-TestServer::~TestServer() { g_object_unref(server_); }
+TestServer::~TestServer() {
+  g_object_unref(server_);
+}
 
 void TestServer::serve(const std::string& path, Response response) {
   std::lock_guard lock(mutex_);
   pages_[path] = std::move(response);
 }
 
-std::string TestServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string TestServer::origin() const {
+  return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 int TestServer::requests_for(const std::string& path) const {
   std::lock_guard lock(mutex_);
@@ -122,9 +126,15 @@ void TestServer::handle(SoupServer*, SoupServerMessage* message, const char* pat
                                    response->body.data(), response->body.size());
 }
 
-shell::App& app() { return *running_app; }
-TestServer& origin_a() { return *server_a; }
-TestServer& origin_b() { return *server_b; }
+shell::App& app() {
+  return *running_app;
+}
+TestServer& origin_a() {
+  return *server_a;
+}
+TestServer& origin_b() {
+  return *server_b;
+}
 
 Recorded& recorded() {
   static Recorded instance;
@@ -139,7 +149,8 @@ std::vector<std::string>& protected_labels() {
 bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   // A ticking source keeps the blocking iteration from sleeping past the deadline.
-  guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  guint tick = g_timeout_add(
+      10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   bool met = condition();
   while (!met && std::chrono::steady_clock::now() < deadline) {
     g_main_context_iteration(nullptr, TRUE);
@@ -183,8 +194,8 @@ std::string evaluate(WebKitWebView* view, const std::string& expression) {
 
 std::string call_async(WebKitWebView* view, const std::string& body) {
   std::optional<std::string> result;
-  webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr,
-                                                 nullptr, nullptr, on_async_done, &result);
+  webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr, nullptr,
+                                                 nullptr, on_async_done, &result);
   if (!wait_until([&] { return result.has_value(); })) return "ERROR: timed out";
   return *result;
 }
@@ -214,11 +225,10 @@ shell::PermissionTable test_table(const std::string& origin) {
   }
   // Every window: popups must be kept out by the shell itself, not by the table.
   shell::CommandGrant grant{.window = "*", .webview = "*", .local = false, .page = *pattern};
-  for (std::string command : {std::string("test.echo"), std::string("test.fail"),
-                              std::string("test.window"),
-                              std::string(shell::kToggleMaximizeCommand),
-                              std::string(shell::kStartDraggingCommand),
-                              std::string(shell::kPrintCommand)}) {
+  for (std::string command :
+       {std::string("test.echo"), std::string("test.fail"), std::string("test.window"),
+        std::string(shell::kToggleMaximizeCommand), std::string(shell::kStartDraggingCommand),
+        std::string(shell::kPrintCommand)}) {
     table.allowed[command].push_back(grant);
   }
   return table;

@@ -103,9 +103,11 @@ TEST(PageScripts, RunInTheTopFrameOnlyInOrderAfterTheChannelWithTheGateClosed) {
 
 void serve_channel_pages() {
   std::string frame = origin_b().url("/xframe.html");
-  origin_a().serve("/channel.html", page("<!doctype html><script>window.addEventListener('message', "
-                                     "function (e) { window.fromFrame = e.data; });</script>"
-                                     "<iframe src=\"" + frame + "\"></iframe>"));
+  origin_a().serve("/channel.html",
+                   page("<!doctype html><script>window.addEventListener('message', "
+                        "function (e) { window.fromFrame = e.data; });</script>"
+                        "<iframe src=\"" +
+                        frame + "\"></iframe>"));
   origin_b().serve("/channel.html", page("<!doctype html><p>another origin</p>"));
   origin_b().serve("/xframe.html", page(R"(<!doctype html><script>
     var report = { own: typeof window.__pravelaHost };
@@ -145,21 +147,24 @@ TEST(CommandChannel, CarriesJsonBothWaysAndAnswersEveryCall) {
 
   // The object cannot be replaced or changed, and a page that replaces the globals the channel
   // uses later changes nothing.
-  EXPECT_EQ(evaluate(view, "(function () { try { window.__pravelaHost = 1; } catch (e) {}"
-                           " try { delete window.__pravelaHost; } catch (e) {}"
-                           " return Object.isFrozen(window.__pravelaHost) &&"
-                           " typeof window.__pravelaHost.invoke; })()"),
+  EXPECT_EQ(evaluate(view,
+                     "(function () { try { window.__pravelaHost = 1; } catch (e) {}"
+                     " try { delete window.__pravelaHost; } catch (e) {}"
+                     " return Object.isFrozen(window.__pravelaHost) &&"
+                     " typeof window.__pravelaHost.invoke; })()"),
             "\"function\"");
-  EXPECT_EQ(parsed(call_async(view, "JSON.parse = function () { return 'forged'; };"
-                                    "window.Promise = function () {};" +
-                                        invoke + "('test.echo', {k: 2});")),
+  EXPECT_EQ(parsed(call_async(view,
+                              "JSON.parse = function () { return 'forged'; };"
+                              "window.Promise = function () {};" +
+                                  invoke + "('test.echo', {k: 2});")),
             json({{"k", 2}}));
 
   // The round trip, measured (a figure, not a check).
-  std::string timing = call_async(
-      view, "const n = 300; const t0 = performance.now();"
-            "for (let i = 0; i < n; i++) await window.__pravelaHost.invoke('test.echo', {i});"
-            "return (performance.now() - t0) / n;");
+  std::string timing =
+      call_async(view,
+                 "const n = 300; const t0 = performance.now();"
+                 "for (let i = 0; i < n; i++) await window.__pravelaHost.invoke('test.echo', {i});"
+                 "return (performance.now() - t0) / n;");
   std::cout << "[ figure ] channel round trip, mean of 300: " << timing << " ms" << std::endl;
   RecordProperty("channel_round_trip_ms", timing);
 }
@@ -178,8 +183,9 @@ TEST(CommandChannel, FramesAndForeignPagesAreRefused) {
   std::string foreign = origin_b().url("/channel.html");
   webkit_web_view_load_uri(view, foreign.c_str());
   ASSERT_TRUE(wait_for_page(view, foreign));
-  EXPECT_EQ(call_async(view, "try { await window.__pravelaHost.invoke('test.echo', {}); "
-                             "return 'resolved'; } catch (e) { return e; }"),
+  EXPECT_EQ(call_async(view,
+                       "try { await window.__pravelaHost.invoke('test.echo', {}); "
+                       "return 'resolved'; } catch (e) { return e; }"),
             json(shell::refusal_text("test.echo")).dump());
 }
 
@@ -267,7 +273,8 @@ TEST(CommandChannel, StartDraggingMovesTheWindowWithThePointer) {
   auto window = app().find_window("drag");
   const shell::PhysicalPosition start{200, 150};
   ASSERT_TRUE(window->set_position(start));
-  ASSERT_TRUE(wait_until([&] { return window->outer_position().value_or(shell::PhysicalPosition{}) == start; }));
+  ASSERT_TRUE(wait_until(
+      [&] { return window->outer_position().value_or(shell::PhysicalPosition{}) == start; }));
   pump(200);
 
   xdotool("mousemove " + std::to_string(start.x + 80) + " " + std::to_string(start.y + 80) +
@@ -282,8 +289,10 @@ TEST(CommandChannel, StartDraggingMovesTheWindowWithThePointer) {
   xdotool("mousemove " + std::to_string(start.x + 200) + " " + std::to_string(start.y + 130) +
           " mouseup 1");
   EXPECT_TRUE(wait_until([&] {
-    return window->outer_position().value_or(start) == shell::PhysicalPosition{start.x + 120, start.y + 50};
-  })) << window->outer_position().value_or(start).x << "," << window->outer_position().value_or(start).y;
+    return window->outer_position().value_or(start) ==
+           shell::PhysicalPosition{start.x + 120, start.y + 50};
+  })) << window->outer_position().value_or(start).x
+      << "," << window->outer_position().value_or(start).y;
 }
 
 // --- popups ------------------------------------------------------------------------------
@@ -329,11 +338,13 @@ TEST(Popups, GetNeitherTheChannelNorTheOpenersScriptsAndKeepTheirOpener) {
   spec.on_new_window = popup_hook(log);
   WebKitWebView* opener = build_and_load(std::move(spec));
   ASSERT_NE(opener, nullptr);
-  const json nothing = {{"channel", "undefined"}, {"order", nullptr}, {"gate", 0}, {"opener", true}};
+  const json nothing = {
+      {"channel", "undefined"}, {"order", nullptr}, {"gate", 0}, {"opener", true}};
 
   // Same origin, opened by script with features.
-  evaluate(opener, "window.popupRef = window.open('/popup.html', '_blank',"
-                   " 'width=400,height=300,left=10,top=20'); 1");
+  evaluate(opener,
+           "window.popupRef = window.open('/popup.html', '_blank',"
+           " 'width=400,height=300,left=10,top=20'); 1");
   WebKitWebView* popup = nullptr;
   ASSERT_TRUE(wait_until([&] { return (popup = view_titled("popup-0")) != nullptr; }));
   ASSERT_TRUE(wait_for_page(popup, origin_a().url("/popup.html")));
@@ -371,8 +382,9 @@ TEST(Popups, GetNeitherTheChannelNorTheOpenersScriptsAndKeepTheirOpener) {
 
   // A link with a target of its own: no size was asked for, so the shell's default, not the
   // 100 x 100 that WebKit reports for links.
-  evaluate(opener, "(function () { var a = document.createElement('a'); a.href = '/popup.html';"
-                   " a.target = '_blank'; document.body.appendChild(a); a.click(); return 1; })()");
+  evaluate(opener,
+           "(function () { var a = document.createElement('a'); a.href = '/popup.html';"
+           " a.target = '_blank'; document.body.appendChild(a); a.click(); return 1; })()");
   ASSERT_TRUE(wait_until([&] { return view_titled("popup-2") != nullptr; }));
   auto linked = app().find_window("popup-2");
   ASSERT_TRUE(linked);
@@ -390,9 +402,10 @@ TEST(Popups, GetNeitherTheChannelNorTheOpenersScriptsAndKeepTheirOpener) {
 // --- navigation --------------------------------------------------------------------------
 
 TEST(Navigation, ACancelledNavigationLeavesThePageAndFramesAreNotRouted) {
-  origin_a().serve("/nav.html", page("<!doctype html><a id=\"away\" href=\"/routed-link.html\">x</a>"
-                                 "<a id=\"next\" href=\"/nav-next.html\">y</a>"
-                                 "<iframe src=\"/routed-frame.html\"></iframe>"));
+  origin_a().serve("/nav.html",
+                   page("<!doctype html><a id=\"away\" href=\"/routed-link.html\">x</a>"
+                        "<a id=\"next\" href=\"/nav-next.html\">y</a>"
+                        "<iframe src=\"/routed-frame.html\"></iframe>"));
   origin_a().serve("/routed-frame.html", page("<!doctype html><p id=\"f\">frame</p>"));
   origin_a().serve("/routed-link.html", page("<!doctype html><p>should not load</p>"));
   origin_a().serve("/routed-script.html", page("<!doctype html><p>should not show</p>"));
@@ -411,8 +424,9 @@ TEST(Navigation, ACancelledNavigationLeavesThePageAndFramesAreNotRouted) {
 
   // The iframe loaded in place; the hook never heard of it.
   EXPECT_TRUE(wait_until([&] {
-    return evaluate(view, "document.querySelector('iframe').contentDocument.getElementById('f') "
-                          "!== null") == "true";
+    return evaluate(view,
+                    "document.querySelector('iframe').contentDocument.getElementById('f') "
+                    "!== null") == "true";
   }));
   EXPECT_EQ(asked_count(origin_a().url("/routed-frame.html")), 0);
 
@@ -539,7 +553,8 @@ TEST(DroppedFiles, ReachThePageAndNeverReplaceIt) {
   auto window = app().find_window("drop");
   const shell::PhysicalPosition at{100, 100};
   ASSERT_TRUE(window->set_position(at));
-  ASSERT_TRUE(wait_until([&] { return window->outer_position().value_or(shell::PhysicalPosition{}) == at; }));
+  ASSERT_TRUE(wait_until(
+      [&] { return window->outer_position().value_or(shell::PhysicalPosition{}) == at; }));
   pump(200);
 
   drag_from_to(sx + 60, sy + 60, at.x + 300, at.y + 300);
@@ -556,7 +571,9 @@ TEST(DroppedFiles, ReachThePageAndNeverReplaceIt) {
   auto taken_window = app().find_window("drop-taken");
   const shell::PhysicalPosition beside{700, 100};
   ASSERT_TRUE(taken_window->set_position(beside));
-  ASSERT_TRUE(wait_until([&] { return taken_window->outer_position().value_or(shell::PhysicalPosition{}) == beside; }));
+  ASSERT_TRUE(wait_until([&] {
+    return taken_window->outer_position().value_or(shell::PhysicalPosition{}) == beside;
+  }));
   pump(200);
   drag_from_to(sx + 60, sy + 60, beside.x + 300, beside.y + 300);
   pump(1000);
@@ -753,7 +770,8 @@ TEST(WindowEvents, IconifyIsAResizeAndACloseRequestCanBeCancelled) {
   protected_labels().push_back("events");
   mark = event_count();
   gtk_window_close(gtk_window);
-  EXPECT_TRUE(wait_until([&] { return has_event("events", shell::WindowEventKind::CloseRequested, mark); }));
+  EXPECT_TRUE(wait_until(
+      [&] { return has_event("events", shell::WindowEventKind::CloseRequested, mark); }));
   pump(200);
   EXPECT_TRUE(app().find_window("events"));
   EXPECT_TRUE(window->is_visible().value_or(false));
@@ -775,12 +793,14 @@ TEST(Placement, AHiddenWindowComesBackAtItsPlace) {
   ASSERT_TRUE(window);
   const shell::PhysicalPosition target{300, 200};
   ASSERT_TRUE(window->set_position(target));
-  ASSERT_TRUE(wait_until([&] { return window->outer_position().value_or(shell::PhysicalPosition{}) == target; }));
+  ASSERT_TRUE(wait_until(
+      [&] { return window->outer_position().value_or(shell::PhysicalPosition{}) == target; }));
   ASSERT_TRUE(window->hide());
   pump(200);
   EXPECT_EQ(window->outer_position().value_or(shell::PhysicalPosition{}), target);
   ASSERT_TRUE(window->show());
-  ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window_titled("place"))); }));
+  ASSERT_TRUE(
+      wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window_titled("place"))); }));
   pump(300);
   EXPECT_EQ(window->outer_position().value_or(shell::PhysicalPosition{}), target);
 }

@@ -70,7 +70,8 @@ void check_fast_path(std::string_view input) {
     fail("fast path took what the state machine refuses", input, fast.href());
   }
   const Url slow = pravela::url::detail::UrlCodec::make(record);
-  if (slow.href() != fast.href()) fail("fast path and state machine differ", fast.href(), slow.href());
+  if (slow.href() != fast.href())
+    fail("fast path and state machine differ", fast.href(), slow.href());
   if (slow.hostname() != fast.hostname() || slow.pathname() != fast.pathname() ||
       slow.port() != fast.port() || slow.search() != fast.search() || slow.hash() != fast.hash() ||
       slow.host_kind() != fast.host_kind()) {
@@ -80,16 +81,26 @@ void check_fast_path(std::string_view input) {
 
 bool apply_setter(Url& url, unsigned which, std::string_view value) {
   switch (which % 10) {
-    case 0: return url.set_href(value);
-    case 1: return url.set_protocol(value);
-    case 2: return url.set_username(value);
-    case 3: return url.set_password(value);
-    case 4: return url.set_host(value);
-    case 5: return url.set_hostname(value);
-    case 6: return url.set_port(value);
-    case 7: return url.set_pathname(value);
-    case 8: return url.set_search(value);
-    default: return url.set_hash(value);
+    case 0:
+      return url.set_href(value);
+    case 1:
+      return url.set_protocol(value);
+    case 2:
+      return url.set_username(value);
+    case 3:
+      return url.set_password(value);
+    case 4:
+      return url.set_host(value);
+    case 5:
+      return url.set_hostname(value);
+    case 6:
+      return url.set_port(value);
+    case 7:
+      return url.set_pathname(value);
+    case 8:
+      return url.set_search(value);
+    default:
+      return url.set_hash(value);
   }
 }
 

@@ -22,7 +22,7 @@ struct Settings {
   std::string channel_object;
 };
 
-Settings* settings = nullptr;           // set once at initialization; lives as long as the process
+Settings* settings = nullptr;  // set once at initialization; lives as long as the process
 WebKitScriptWorld* query_world = nullptr;  // private: page code cannot reach its objects
 
 // Each new document in a frame gets a new generation; a channel function answers only for the
@@ -73,8 +73,8 @@ void free_call_site(gpointer data) {
 }
 
 void answer_page(JSCValue* callback, bool ok, const char* text) {
-  auto ignored = adopt_object(jsc_value_function_call(callback, G_TYPE_BOOLEAN, ok, G_TYPE_STRING,
-                                                      text, G_TYPE_NONE));
+  auto ignored = adopt_object(
+      jsc_value_function_call(callback, G_TYPE_BOOLEAN, ok, G_TYPE_STRING, text, G_TYPE_NONE));
   jsc_context_clear_exception(jsc_value_get_context(callback));
 }
 
@@ -130,10 +130,10 @@ void send_call(JSCValue* command, JSCValue* arguments, JSCValue* callback, gpoin
     json = text.get();
   }
   const char* address = webkit_frame_get_uri(frame.get());
-  GVariant* parameters = g_variant_new(
-      protocol::kCallType, static_cast<guint64>(webkit_web_page_get_id(page.get())),
-      static_cast<guint64>(webkit_frame_get_id(frame.get())), address != nullptr ? address : "",
-      name.c_str(), json.c_str());
+  GVariant* parameters =
+      g_variant_new(protocol::kCallType, static_cast<guint64>(webkit_web_page_get_id(page.get())),
+                    static_cast<guint64>(webkit_frame_get_id(frame.get())),
+                    address != nullptr ? address : "", name.c_str(), json.c_str());
   WebKitUserMessage* message = webkit_user_message_new(protocol::kCallMessage, parameters);
   webkit_web_page_send_message_to_view(page.get(), message, nullptr, on_reply,
                                        g_object_ref(callback));
@@ -167,15 +167,14 @@ void install_channel(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t gene
   g_weak_ref_init(&site->page, page);
   g_weak_ref_init(&site->frame, frame);
   site->generation = generation;
-  auto send = adopt_object(jsc_value_new_function(
-      context.get(), nullptr, G_CALLBACK(send_call), site, free_call_site, G_TYPE_NONE, 3,
-      JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
+  auto send = adopt_object(jsc_value_new_function(context.get(), nullptr, G_CALLBACK(send_call),
+                                                  site, free_call_site, G_TYPE_NONE, 3,
+                                                  JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
   auto factory = adopt_object(jsc_context_evaluate(context.get(), kChannelFactory, -1));
   if (factory && jsc_value_is_function(factory.get())) {
-    auto done = adopt_object(jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, send.get(),
-                                                     G_TYPE_STRING,
-                                                     settings->channel_object.c_str(),
-                                                     G_TYPE_NONE));
+    auto done = adopt_object(
+        jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, send.get(), G_TYPE_STRING,
+                                settings->channel_object.c_str(), G_TYPE_NONE));
   }
   // The gate: a property the window's own scripts test first; the shell's last script of the
   // window deletes it before any page script runs.
@@ -205,7 +204,8 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension*, const GVariant* data) {
   using namespace pravela::shell::gtk;
   auto* variant = const_cast<GVariant*>(data);
-  if (variant == nullptr || !g_variant_is_of_type(variant, G_VARIANT_TYPE(protocol::kInitDataType))) {
+  if (variant == nullptr ||
+      !g_variant_is_of_type(variant, G_VARIANT_TYPE(protocol::kInitDataType))) {
     // Without its settings the extension stays inert: no document gets the channel.
     return;
   }

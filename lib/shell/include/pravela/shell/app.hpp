@@ -49,7 +49,8 @@ class App {
   // Deep links: the ones that started this process, and the announcements of later ones (a
   // JSON array of URL strings). The handler runs on the UI thread.
   virtual Result<std::vector<url::Url>> launch_urls() = 0;
-  virtual void on_deep_link(std::function<void(App& app, std::string_view payload_json)> handler) = 0;
+  virtual void on_deep_link(
+      std::function<void(App& app, std::string_view payload_json)> handler) = 0;
 
   // Menus and the tray icon; UI thread only.
   virtual Result<MenuItem> create_menu_item(std::string id, std::string text, bool enabled) = 0;
@@ -100,7 +101,8 @@ struct ShellConfig {
   std::span<const unsigned char> window_icon_png;
 };
 
-using SetupHook = std::function<Status(App& app)>;  // once, on the UI thread, when the loop is ready
+using SetupHook =
+    std::function<Status(App& app)>;  // once, on the UI thread, when the loop is ready
 using WindowListener = std::function<void(App& app, Window& window, WindowEvent& event)>;
 
 // A built application, ready to run its event loop on the calling thread.

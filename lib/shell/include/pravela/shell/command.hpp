@@ -32,6 +32,7 @@ using CommandReply = std::expected<std::string, Error>;
 
 // Runs on a worker thread. nullopt declines: the command is not the program's, and the channel
 // answers with its own error for a command that does not exist.
-using CommandHandler = std::function<std::optional<CommandReply>(App& app, const CommandCall& call)>;
+using CommandHandler =
+    std::function<std::optional<CommandReply>(App& app, const CommandCall& call)>;
 
 }  // namespace pravela::shell

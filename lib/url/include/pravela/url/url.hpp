@@ -69,7 +69,8 @@ class Url {
   friend class detail::UrlCodec;
 
   // The serialization, and where each component sits in it:
-  //   scheme ":" ["//" [username [":" password] "@"] host [":" port]] path ["?" query] ["#" fragment]
+  //   scheme ":" ["//" [username [":" password] "@"] host [":" port]] path ["?" query] ["#"
+  //   fragment]
   // One string for the whole URL: parsing allocates once and href() costs nothing.
   std::string href_;
   std::size_t scheme_end_ = 0;      // the ":" after the scheme

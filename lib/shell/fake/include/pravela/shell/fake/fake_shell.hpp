@@ -249,7 +249,8 @@ class FakeAppBuilder final : public AppBuilder {
   FakeAppBuilder();
   ~FakeAppBuilder() override;
 
-  // --- AppBuilder ---------------------------------------------------------------------------------
+  // --- AppBuilder
+  // ---------------------------------------------------------------------------------
   void install(Facility facility) override;
   StateRegistry& state() override;
   void set_command_handler(CommandHandler handler) override;
@@ -261,7 +262,8 @@ class FakeAppBuilder final : public AppBuilder {
   Result<std::unique_ptr<Runner>> build(const ShellConfig& config,
                                         PermissionTable permissions) override;
 
-  // --- For the test -------------------------------------------------------------------------------
+  // --- For the test
+  // -------------------------------------------------------------------------------
   FakeApp& app() { return *app_; }
   // The process's command line (program path first): the deep-link component reads the launch
   // URLs from it, and a second launch forwards it. Default: {"pravela-desktop"}.

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "images.hpp"
+#include "common/images.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "placement_file.hpp"
+#include "desktop/placement_file.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

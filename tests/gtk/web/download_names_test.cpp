@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "downloads.hpp"
+#include "web/downloads.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

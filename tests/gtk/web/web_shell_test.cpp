@@ -12,10 +12,10 @@
 #include <glib/gstdio.h>
 #include <gtk/gtkunixprint.h>
 
-#include "downloads.hpp"
 #include "harness.hpp"
 #include "pravela/shell/command.hpp"
 #include "pravela/shell/permissions.hpp"
+#include "web/downloads.hpp"
 #include "x11_icon.hpp"
 
 namespace pravela::test {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../gobject_ptr.hpp"
+#include "../common/gobject_ptr.hpp"
 #include "protocol.hpp"
 
 namespace pravela::shell::gtk {

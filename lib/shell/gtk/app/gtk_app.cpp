@@ -1,0 +1,297 @@
+#include "app/gtk_app.hpp"
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "common/images.hpp"
+#include "desktop/opener.hpp"
+#include "desktop/tray_menu.hpp"
+#include "web/windows.hpp"
+
+namespace pravela::shell::gtk {
+namespace {
+
+template <class... Visitors>
+struct Overloaded : Visitors... {
+  using Visitors::operator()...;
+};
+
+const char* facility_name(const Facility& facility) {
+  static constexpr const char* kNames[] = {"single-instance guard", "deep-link component",
+                                           "window-placement component", "opener facility",
+                                           "notification facility"};
+  return kNames[facility.index()];
+}
+
+Status error_from(const char* what, const std::exception_ptr& exception) {
+  try {
+    std::rethrow_exception(exception);
+  } catch (const std::exception& error) {
+    return fail(std::string(what) + ": " + error.what());
+  } catch (...) {
+    return fail(std::string(what) + " failed");
+  }
+}
+
+}  // namespace
+
+GtkApp::GtkApp(AppAssembly assembly, const ShellConfig& config, PermissionTable permissions)
+    : assembly_(std::move(assembly)), config_(config), state_(std::move(assembly_.state)) {
+  context_.app = this;
+  context_.permissions = std::move(permissions);
+  context_.command_handler = assembly_.command_handler;
+  context_.window_listener = assembly_.window_listener;
+  context_.identifier = config_.identifier;
+}
+
+GtkApp::~GtkApp() {
+  // Only a start-up that failed destroys the application; nothing runs yet.
+  windows_.reset();
+  tasks_.reset();
+  if (loop_ != nullptr) g_main_loop_unref(loop_);
+}
+
+Result<GtkApp*> GtkApp::start(AppAssembly assembly, const ShellConfig& config,
+                              PermissionTable permissions) {
+  std::unique_ptr<GtkApp> app(new GtkApp(std::move(assembly), config, std::move(permissions)));
+  if (Status done = app->initialize_facilities(); !done) return std::unexpected(done.error());
+  if (Status done = app->initialize_display(); !done) return std::unexpected(done.error());
+  if (Status done = app->initialize_windows(); !done) return std::unexpected(done.error());
+  return app.release();
+}
+
+Status GtkApp::initialize_facilities() {
+  std::vector<bool> seen(std::variant_size_v<Facility>, false);
+  for (const Facility& facility : assembly_.facilities) {
+    if (seen[facility.index()]) {
+      return fail(std::string("the ") + facility_name(facility) + " is installed twice");
+    }
+    seen[facility.index()] = true;
+  }
+  // X11 when there is an X display: Wayland has no window positions and no window icons, so
+  // placement and the taskbar dot would be lost (XWayland keeps them).
+  if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0') {
+    gdk_set_allowed_backends("x11");
+  }
+  // The window class then names the desktop entry (<identifier>.desktop), which is how taskbars
+  // match windows to their launcher and icon.
+  if (g_application_id_is_valid(config_.identifier.c_str()))
+    g_set_prgname(config_.identifier.c_str());
+  if (!config_.product_name.empty()) g_set_application_name(config_.product_name.c_str());
+  instance_ = std::make_unique<SingleInstance>(config_.identifier);
+  for (const Facility& facility : assembly_.facilities) {
+    Status done = std::visit(
+        Overloaded{[&](const SingleInstanceGuard& guard) -> Status {
+                     on_second_launch_ = guard.on_second_launch;
+                     Result<SingleInstance::Role> role = instance_->claim(assembly_.argv);
+                     if (!role) return std::unexpected(role.error());
+                     if (*role == SingleInstance::Role::Forwarded) {
+                       std::fflush(nullptr);
+                       std::exit(0);
+                     }
+                     return {};
+                   },
+                   [&](const DeepLinkComponent&) -> Status {
+                     deep_links_.emplace(config_.deep_link_schemes, assembly_.argv);
+                     return {};
+                   },
+                   [&](const WindowPlacementComponent& settings) -> Status {
+                     placement_ = std::make_unique<WindowPlacement>(settings, config_.identifier);
+                     return {};
+                   },
+                   [&](const OpenerFacility&) -> Status {
+                     opener_installed_ = true;
+                     return {};
+                   },
+                   [&](const NotificationFacility&) -> Status {
+                     notifier_ =
+                         std::make_unique<Notifier>(config_.product_name, config_.identifier,
+                                                    [this] { return instance_->bus(); });
+                     return {};
+                   }},
+        facility);
+    if (!done) return done;
+  }
+  // Without the guard the application still needs its object, but claims nothing.
+  if (instance_->application() == nullptr) {
+    if (Status started = instance_->start_alone(); !started) return started;
+  }
+  return {};
+}
+
+Status GtkApp::initialize_display() {
+  if (!display_opened(instance_->application())) {
+    const char* display = std::getenv("DISPLAY");
+    return fail(std::string("cannot open display ") +
+                (display != nullptr && *display != '\0' ? display : "(none)"));
+  }
+  if (!config_.window_icon_png.empty()) {
+    Result<RgbaImage> icon = gtk::decode_png(config_.window_icon_png);
+    if (!icon) return fail("the application icon cannot be read: " + icon.error().text);
+    GObjectPtr<GdkPixbuf> pixbuf = pixbuf_from_image(*icon);
+    gtk_window_set_default_icon(pixbuf.get());
+    icon_ = std::move(*icon);
+  }
+  return {};
+}
+
+Status GtkApp::initialize_windows() {
+  ui_ = std::make_unique<GlibUiThread>();
+  tasks_ = std::make_unique<TaskRuntime>();
+  context_.default_icon = icon_;
+  context_.ui = ui_.get();
+  context_.spawn = [this](std::function<void()> task) { spawn(std::move(task)); };
+  context_.application = instance_->application();
+  windows_ = std::make_unique<WindowRegistry>(context_);
+  if (placement_) placement_->attach(context_, *windows_);
+  if (Status ready = windows_->init(); !ready) return ready;
+  instance_->set_receiver([this](ForwardedLaunch launch) { receive(std::move(launch)); });
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  return {};
+}
+
+int GtkApp::run() {
+  struct SignalExit {
+    GtkApp* app;
+    int signal_number;
+  };
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    // Log-off and shutdown take the normal exit path, so the placement is still written; the
+    // code tells which signal ended the program, as the shell's convention has it.
+    signal_sources_.push_back(g_unix_signal_add_full(
+        G_PRIORITY_DEFAULT, signal_number,
+        [](gpointer data) noexcept -> gboolean {
+          auto* request = static_cast<SignalExit*>(data);
+          request->app->exit(128 + request->signal_number);
+          return G_SOURCE_CONTINUE;
+        },
+        new SignalExit{this, signal_number},
+        [](gpointer data) noexcept { delete static_cast<SignalExit*>(data); }));
+  }
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer data) noexcept -> gboolean {
+        static_cast<GtkApp*>(data)->run_setup();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  g_main_loop_run(loop_);
+  wind_down();
+  return exit_code_.load();
+}
+
+void GtkApp::run_setup() {
+  if (exit_requested_.load()) return;
+  Status status;
+  if (assembly_.setup) {
+    try {
+      status = assembly_.setup(*this);
+    } catch (...) {
+      status = error_from("the setup hook", std::current_exception());
+    }
+  }
+  if (!status) {
+    std::cerr << "Failed to setup app: " << status.error().text << std::endl;
+    setup_failed_ = true;
+    exit(1);
+    return;
+  }
+  ready_ = true;
+  std::vector<ForwardedLaunch> waiting = std::move(pending_);
+  for (ForwardedLaunch& launch : waiting) receive(std::move(launch));
+}
+
+void GtkApp::receive(ForwardedLaunch launch) {
+  if (exit_requested_.load()) return;
+  if (!ready_) {
+    pending_.push_back(std::move(launch));
+    return;
+  }
+  if (!launch.startup_id.empty()) windows_->set_startup_id(launch.startup_id);
+  // The deep link is announced before the program hears of the launch itself.
+  if (deep_links_) deep_links_->handle_command_line(*this, launch.argv);
+  if (on_second_launch_) on_second_launch_(*this, launch.argv, launch.cwd);
+}
+
+void GtkApp::wind_down() {
+  for (guint source : signal_sources_) g_source_remove(source);
+  signal_sources_.clear();
+  if (placement_ && !setup_failed_) ignore(placement_->write());
+  instance_->release();
+  tray_.reset();
+  windows_->close_all();
+  // Workers still waiting for the UI thread are answered now; none is waited for.
+  ui_->close();
+  tasks_->shutdown();
+}
+
+std::shared_ptr<Window> GtkApp::find_window(std::string_view label) {
+  return windows_->find(label);
+}
+
+Result<std::shared_ptr<Window>> GtkApp::build_window(WindowSpec spec) {
+  return windows_->build(std::move(spec));
+}
+
+void GtkApp::spawn(std::function<void()> task) {
+  ignore(tasks_->spawn(std::move(task)));
+}
+
+void GtkApp::exit(int code) {
+  if (exit_requested_.exchange(true)) return;  // the first request decides the code
+  exit_code_.store(code);
+  // Quitting from inside the loop is always right; posting covers a request made before the
+  // loop runs, which a direct quit would miss.
+  if (!ui_->post([loop = loop_] { g_main_loop_quit(loop); })) g_main_loop_quit(loop_);
+}
+
+Status GtkApp::open_with_default_handler(std::string_view url) {
+  if (!opener_installed_) return fail("the opener facility is not installed");
+  return gtk::open_with_default_handler(*ui_, url);
+}
+
+Status GtkApp::show_notification(std::string_view title, std::string_view body) {
+  if (!notifier_) return fail("the notification facility is not installed");
+  return notifier_->show(*ui_, title, body);
+}
+
+Result<std::vector<url::Url>> GtkApp::launch_urls() {
+  if (!deep_links_) return fail("the deep-link component is not installed");
+  return deep_links_->launch_urls();
+}
+
+void GtkApp::on_deep_link(std::function<void(App&, std::string_view)> handler) {
+  if (deep_links_) deep_links_->subscribe(std::move(handler));
+}
+
+Result<MenuItem> GtkApp::create_menu_item(std::string id, std::string text, bool enabled) {
+  return make_menu_item(std::move(id), std::move(text), enabled);
+}
+
+Result<Menu> GtkApp::create_menu(std::vector<MenuItem> items) {
+  return make_menu(std::move(items));
+}
+
+Status GtkApp::build_tray(TraySpec spec) {
+  return run_on_ui(*ui_, [&]() -> Status {
+    if (exit_requested_.load()) return fail(std::string(kUiThreadGoneText));
+    if (tray_) return fail("the tray icon is already built");
+    Result<GDBusConnection*> bus = instance_->bus();
+    if (!bus) return fail("the tray icon needs the session bus: " + bus.error().text);
+    Result<std::unique_ptr<StatusNotifierItem>> item =
+        StatusNotifierItem::build(*bus, std::move(spec), *this);
+    if (!item) return std::unexpected(item.error());
+    tray_ = std::move(*item);
+    return {};
+  });
+}
+
+Result<RgbaImage> GtkApp::decode_png(std::span<const unsigned char> png) {
+  return gtk::decode_png(png);
+}
+
+}  // namespace pravela::shell::gtk

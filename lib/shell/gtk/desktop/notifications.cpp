@@ -1,0 +1,64 @@
+#include "desktop/notifications.hpp"
+
+#include "common/gobject_ptr.hpp"
+
+namespace pravela::shell::gtk {
+namespace {
+
+constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+
+// D-Bus strings must be UTF-8; a page's text cut at a byte boundary may not be.
+std::string valid_utf8(std::string_view text) {
+  GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+  return valid.get();
+}
+
+void sent(GObject* source, GAsyncResult* result, gpointer) noexcept {
+  // Nobody waits on the UI thread: the answer, or the error, is dropped.
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+}
+
+}  // namespace
+
+Notifier::Notifier(std::string application_name, std::string desktop_entry,
+                   std::function<Result<GDBusConnection*>()> connection)
+    : application_name_(std::move(application_name)),
+      desktop_entry_(std::move(desktop_entry)),
+      connection_(std::move(connection)) {}
+
+GVariant* Notifier::parameters(std::string_view title, std::string_view body) const {
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry",
+                        g_variant_new_string(desktop_entry_.c_str()));
+  const std::string summary = valid_utf8(title);
+  const std::string text = valid_utf8(body);
+  // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (-1: the
+  // server's default).
+  return g_variant_new("(susssasa{sv}i)", application_name_.c_str(), 0u, "", summary.c_str(),
+                       text.c_str(), nullptr, &hints, -1);
+}
+
+Status Notifier::show(UiThread& ui, std::string_view title, std::string_view body) {
+  if (!connection_) return fail("the session bus cannot be reached");
+  Result<GDBusConnection*> connection = connection_();
+  if (!connection) return std::unexpected(connection.error());
+  GObjectPtr<GDBusConnection> bus = ref_object(*connection);
+  const int timeout = static_cast<int>(kTimeout.count());
+  if (ui.is_current()) {
+    g_dbus_connection_call(bus.get(), kService, kPath, kService, "Notify", parameters(title, body),
+                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, sent,
+                           nullptr);
+    return {};
+  }
+  // A worker may wait: GDBus connections are safe to use from any thread.
+  GErrorPtr error;
+  GVariantPtr reply(g_dbus_connection_call_sync(
+      bus.get(), kService, kPath, kService, "Notify", parameters(title, body),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, error.out()));
+  if (!reply) return fail(error.message());
+  return {};
+}
+
+}  // namespace pravela::shell::gtk

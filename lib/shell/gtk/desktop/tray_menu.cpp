@@ -1,0 +1,75 @@
+#include "desktop/tray_menu.hpp"
+
+#include <set>
+
+namespace pravela::shell::gtk {
+namespace {
+
+constexpr const char* kItemIdKey = "pravela-item-id";
+
+}  // namespace
+
+std::string dbusmenu_label(std::string_view text) {
+  std::string label;
+  for (char c : text) {
+    label += c;
+    if (c == '_') label += '_';
+  }
+  return label;
+}
+
+Result<MenuItem> make_menu_item(std::string id, std::string text, bool enabled) {
+  if (id.empty()) return fail("a menu item needs an id");
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    return fail("the text of menu item \"" + id + "\" is not UTF-8");
+  }
+  return MenuItem{std::move(id), std::move(text), enabled};
+}
+
+Result<Menu> make_menu(std::vector<MenuItem> items) {
+  std::set<std::string, std::less<>> ids;
+  for (const MenuItem& item : items) {
+    if (item.id.empty()) return fail("a menu item needs an id");
+    if (!ids.insert(item.id).second) return fail("two menu items have the id \"" + item.id + "\"");
+  }
+  return Menu{std::move(items)};
+}
+
+TrayMenu::TrayMenu(const std::string& object_path, const Menu& menu,
+                   std::function<void(const std::string& id)> on_activated)
+    : on_activated_(std::move(on_activated)),
+      server_(adopt_object(dbusmenu_server_new(object_path.c_str()))),
+      root_(adopt_object(dbusmenu_menuitem_new())) {
+  for (const MenuItem& entry : menu.items) {
+    DbusmenuMenuitem* item = dbusmenu_menuitem_new();
+    dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL,
+                                   dbusmenu_label(entry.text).c_str());
+    dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED, entry.enabled);
+    dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
+    g_object_set_data_full(G_OBJECT(item), kItemIdKey, g_strdup(entry.id.c_str()), g_free);
+    g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(activated), this);
+    dbusmenu_menuitem_child_append(root_.get(), item);  // the root takes its own reference
+    g_object_unref(item);
+  }
+  dbusmenu_server_set_root(server_.get(), root_.get());
+}
+
+TrayMenu::~TrayMenu() {
+  // The items may outlive this object in a pending D-Bus dispatch: cut them off first.
+  GList* children = dbusmenu_menuitem_get_children(root_.get());
+  for (GList* child = children; child != nullptr; child = child->next) {
+    g_signal_handlers_disconnect_by_data(child->data, this);
+  }
+}
+
+void TrayMenu::activated(DbusmenuMenuitem* item, guint, gpointer data) noexcept {
+  auto* self = static_cast<TrayMenu*>(data);
+  const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kItemIdKey));
+  if (id == nullptr || !self->on_activated_) return;
+  try {
+    self->on_activated_(id);
+  } catch (...) {
+  }
+}
+
+}  // namespace pravela::shell::gtk

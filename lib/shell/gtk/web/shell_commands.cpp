@@ -1,0 +1,63 @@
+// The shell's own commands a page may be granted: moving and maximizing its window, printing.
+#include "web/window_entry.hpp"
+#include "web/windows.hpp"
+
+namespace pravela::shell::gtk {
+namespace {
+
+CommandReply start_dragging(WindowEntry& entry) {
+  GtkWidget* window = GTK_WIDGET(entry.window.get());
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  if (gdk_window == nullptr) return fail("the window is not on screen");
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return fail("there is no pointer to drag with");
+  gint x = 0;
+  gint y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  // The press that asked for this has been delivered to the page already: the drag follows the
+  // pointer from where it is now, with the primary button.
+  gtk_window_begin_move_drag(entry.window.get(), GDK_BUTTON_PRIMARY, x, y, present_time(entry));
+  return "null";
+}
+
+CommandReply toggle_maximize(WindowEntry& entry) {
+  if (gtk_window_is_maximized(entry.window.get())) {
+    gtk_window_unmaximize(entry.window.get());
+  } else {
+    gtk_window_maximize(entry.window.get());
+  }
+  return "null";
+}
+
+gboolean run_print_dialog(gpointer data) {
+  auto* view = static_cast<WebKitWebView*>(data);
+  auto operation = adopt_object(webkit_print_operation_new(view));
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  (void)webkit_print_operation_run_dialog(operation.get(),
+                                          GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+  return G_SOURCE_REMOVE;
+}
+
+CommandReply print(WindowEntry& entry) {
+  // The dialog runs its own loop until it closes: the page has its answer before that, and
+  // the call's handler returns at once.
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_print_dialog, g_object_ref(entry.view),
+                  g_object_unref);
+  return "null";
+}
+
+}  // namespace
+
+std::optional<CommandReply> WindowRegistry::run_shell_command(const PageCall& call) {
+  bool ours = call.command == kStartDraggingCommand || call.command == kToggleMaximizeCommand ||
+              call.command == kPrintCommand;
+  if (!ours) return std::nullopt;
+  WindowEntry* found = entry(call.window_label);
+  if (found == nullptr) return fail(gone_window_text(call.command));
+  if (call.command == kStartDraggingCommand) return start_dragging(*found);
+  if (call.command == kToggleMaximizeCommand) return toggle_maximize(*found);
+  return print(*found);
+}
+
+}  // namespace pravela::shell::gtk

@@ -1,0 +1,310 @@
+// The web view side of a window: navigation decisions (top-level only), new windows, the title,
+// load tracking for the channel's admission, and the window's close by its page.
+#include <string_view>
+
+#include "common/guarded.hpp"
+#include "web/page_calls.hpp"
+#include "web/window_entry.hpp"
+#include "web/windows.hpp"
+
+namespace pravela::shell::gtk {
+namespace {
+
+std::string_view scheme_of(std::string_view address) {
+  std::size_t colon = address.find(':');
+  return colon == std::string_view::npos ? std::string_view{} : address.substr(0, colon);
+}
+
+bool same_scheme(std::string_view scheme, std::string_view known) {
+  if (scheme.size() != known.size()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    if (g_ascii_tolower(scheme[i]) != known[i]) return false;
+  }
+  return true;
+}
+
+bool is_web_scheme(std::string_view scheme) {
+  return same_scheme(scheme, "http") || same_scheme(scheme, "https");
+}
+
+// Schemes the view shows itself: everything else is handed to the navigation hook.
+bool is_page_scheme(std::string_view scheme) {
+  for (std::string_view known : {"http", "https", "about", "data", "blob"}) {
+    if (same_scheme(scheme, known)) return true;
+  }
+  return false;
+}
+
+bool ask_navigation_hook(WindowEntry& entry, const char* address) {
+  std::optional<url::Url> target = url::parse(address != nullptr ? address : "");
+  if (!target) return false;  // an address nobody can parse goes nowhere
+  // A hook that fails cancels: the page stays where it is.
+  return guarded([&] { return entry.on_navigation(*target); }, false);
+}
+
+bool decide_navigation(WindowEntry& entry, WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* address = webkit_uri_request_get_uri(request);
+  std::string_view scheme = scheme_of(address != nullptr ? address : "");
+  if (same_scheme(scheme, "file")) {
+    // A page never leads to local files; what reaches here is a file dropped on a page that did
+    // not take it, which must not replace the page.
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    return true;
+  }
+  if (!entry.on_navigation) {
+    webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+    return true;
+  }
+  if (!is_page_scheme(scheme)) {
+    // mailto:, tel:, custom schemes: the view cannot show them; the hook routes them now.
+    if (ask_navigation_hook(entry, address)) {
+      webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+    } else {
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    }
+    return true;
+  }
+  WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+  bool user_navigation = type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+                         type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
+                         type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
+  if (is_web_scheme(scheme) && user_navigation) {
+    // Decided before the request goes out, so a routed address is requested once, by the
+    // window that shows it (one-time links are not used up by a request here).
+    if (!ask_navigation_hook(entry, address)) {
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+      return true;
+    }
+    entry.approved_address = address;
+  }
+  webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+  return true;
+}
+
+bool is_attachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  if (headers == nullptr) return false;
+  const char* disposition = soup_message_headers_get_one(headers, "Content-Disposition");
+  if (disposition == nullptr) return false;
+  while (*disposition == ' ' || *disposition == '\t') ++disposition;
+  return g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
+}
+
+bool decide_response(WindowEntry& entry, WebKitResponsePolicyDecision* decision) {
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  if (!webkit_response_policy_decision_is_mime_type_supported(decision) ||
+      is_attachment(response)) {
+    webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
+    return true;
+  }
+  // Iframes are never routed: only the main frame's own document reaches the hook here, after
+  // redirects and for navigations that no action asked about (scripts, the host's loads).
+  if (entry.on_navigation &&
+      webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
+    const char* address = webkit_uri_request_get_uri(request);
+    std::optional<std::string> approved = std::exchange(entry.approved_address, std::nullopt);
+    bool already = approved && address != nullptr && *approved == address;
+    if (!already && is_web_scheme(scheme_of(address != nullptr ? address : "")) &&
+        !ask_navigation_hook(entry, address)) {
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+      return true;
+    }
+  }
+  webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+  return true;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  auto& entry = *static_cast<WindowEntry*>(data);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      return decide_navigation(entry, WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      // New windows are decided in `create`, which window.open reaches too.
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      return decide_response(entry, WEBKIT_RESPONSE_POLICY_DECISION(decision));
+  }
+  return FALSE;
+}
+
+GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
+  auto& entry = *static_cast<WindowEntry*>(data);
+  WindowRegistry* registry = entry.registry;
+  const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::optional<url::Url> target =
+      url::parse(address != nullptr && *address != '\0' ? address : "about:blank");
+  if (!target) return nullptr;
+  auto environment = std::make_shared<ViewEnvironment>(view);
+  // The requested geometry is known only at ready-to-show, where the shell applies it.
+  NewWindowFeatures features{
+      .inner_size = std::nullopt, .position = std::nullopt, .environment = environment};
+  environment->deciding = true;
+  NewWindowAnswer answer;
+  if (entry.on_new_window) {
+    answer =
+        guarded([&] { return entry.on_new_window(*target, features); }, NewWindowAnswer::deny());
+  } else if (auto built = registry->build_default_popup(environment)) {
+    answer = NewWindowAnswer::serve(*built);
+  }
+  environment->deciding = false;
+  if (!answer.window || environment->built_for_request == nullptr) return nullptr;
+  WindowEntry* served = registry->entry(answer.window->label());
+  if (served == nullptr || served->view != environment->built_for_request) return nullptr;
+  // The window holds the view; WebKit takes a reference of its own.
+  return GTK_WIDGET(served->view);
+}
+
+// There is no flag for "the page asked for a size": `open()` without features and links report
+// the opener's size (or WebKit's 100 x 100 minimum), and no position reports 0,0. What differs
+// from those was asked for. (A page asking for exactly its opener's size gets the default.)
+bool size_requested(const WindowEntry& entry, const GdkRectangle& geometry) {
+  if (geometry.width <= 0 || geometry.height <= 0) return false;
+  if (geometry.width == 100 && geometry.height == 100) return false;
+  return geometry.width != entry.opener_width || geometry.height != entry.opener_height;
+}
+
+void apply_requested_geometry(WindowEntry& entry, const GdkRectangle& geometry) {
+  GtkWindow* window = entry.window.get();
+  int scale = scale_of(entry);
+  if (size_requested(entry, geometry)) {
+    gtk_window_set_default_size(window, geometry.width, geometry.height);
+    gtk_window_resize(window, geometry.width, geometry.height);
+    entry.last_size = {static_cast<std::uint32_t>(geometry.width * scale),
+                       static_cast<std::uint32_t>(geometry.height * scale)};
+    entry.placement.inner_size = entry.last_size;
+  }
+  if (geometry.x != 0 || geometry.y != 0) {
+    gtk_window_move(window, geometry.x, geometry.y);
+    entry.last_position = {geometry.x * scale, geometry.y * scale};
+    entry.placement.position = entry.last_position;
+    entry.placement.position_before_maximize = entry.last_position;
+    entry.position_known = true;
+  }
+}
+
+void on_ready_to_show(WebKitWebView* view, gpointer data) {
+  auto& entry = *static_cast<WindowEntry*>(data);
+  if (entry.ready_seen) return;  // it can come twice
+  entry.ready_seen = true;
+  if (entry.serving_request) {
+    entry.serving_request = false;
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
+    apply_requested_geometry(entry, geometry);
+    GtkWidget* window = GTK_WIDGET(entry.window.get());
+    gtk_widget_realize(window);
+    ShellContext& context = *entry.context;
+    std::string label = entry.label;
+    if (context.on_window_created) context.on_window_created(label, GTK_WINDOW(window));
+    if (entry.registry->entry(label) == nullptr) return;
+  }
+  if (entry.show_when_ready) {
+    entry.show_when_ready = false;
+    show_entry(entry, entry.registry->take_startup_id());
+  }
+}
+
+void on_close(WebKitWebView*, gpointer data) {
+  auto& entry = *static_cast<WindowEntry*>(data);
+  // The page closes its window as the user would: the listener may keep it.
+  WindowRegistry* registry = entry.registry;
+  std::string label = entry.label;
+  entry.close_pending = true;
+  entry.close_cancelled = false;
+  send_window_event(entry, WindowEventKind::CloseRequested);
+  WindowEntry* still = registry->entry(label);
+  if (still == nullptr) return;
+  still->close_pending = false;
+  if (!still->close_cancelled) gtk_widget_destroy(GTK_WIDGET(still->window.get()));
+}
+
+void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
+  auto& entry = *static_cast<WindowEntry*>(data);
+  if (!entry.on_title) return;
+  // No title yet (a load has just started): the window keeps the one it shows.
+  const char* title = webkit_web_view_get_title(view);
+  if (title == nullptr) return;
+  std::shared_ptr<Window> window = entry.registry->handle(entry.label);
+  TitleHook hook = entry.on_title;  // the hook may close the window
+  guarded([&] { hook(*window, title); });
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto& entry = *static_cast<WindowEntry*>(data);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      entry.load_pending = true;
+      break;
+    case WEBKIT_LOAD_COMMITTED: {
+      entry.load_pending = false;
+      const char* address = webkit_web_view_get_uri(view);
+      entry.committed = url::parse(address != nullptr ? address : "");
+      break;
+    }
+    case WEBKIT_LOAD_FINISHED:
+      entry.load_pending = false;
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+      break;
+  }
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+  auto& entry = *static_cast<WindowEntry*>(data);
+  entry.load_pending = false;
+  // A response the hook ignored ends as "frame load interrupted": the page stays as it was,
+  // with no error page over it.
+  return g_error_matches(error, WEBKIT_POLICY_ERROR,
+                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+         g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+}
+
+void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+  auto& entry = *static_cast<WindowEntry*>(data);
+  // Same-document changes (fragment, pushState) move the committed address too, but a pending
+  // load's address is not a document yet.
+  if (entry.load_pending) return;
+  const char* address = webkit_web_view_get_uri(view);
+  if (auto parsed = url::parse(address != nullptr ? address : "")) entry.committed = parsed;
+}
+
+void on_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                           gpointer data) {
+  auto& entry = *static_cast<WindowEntry*>(data);
+  // A crashed page would leave a blank window for good: load it again, but not in a loop when
+  // the page crashes its process at once every time.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  gint64 now = g_get_monotonic_time();
+  if (entry.last_crash_reload != 0 && now - entry.last_crash_reload < 10 * G_USEC_PER_SEC) return;
+  entry.last_crash_reload = now;
+  webkit_web_view_reload(view);
+}
+
+gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
+  return receive_page_call(*static_cast<WindowEntry*>(data), view, message);
+}
+
+}  // namespace
+
+void connect_view_signals(WindowEntry& entry) {
+  WebKitWebView* view = entry.view;
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &entry);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), &entry);
+  g_signal_connect(view, "ready-to-show", G_CALLBACK(on_ready_to_show), &entry);
+  g_signal_connect(view, "close", G_CALLBACK(on_close), &entry);
+  g_signal_connect(view, "notify::title", G_CALLBACK(on_title), &entry);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &entry);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &entry);
+  g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), &entry);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_terminated), &entry);
+  g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), &entry);
+}
+
+}  // namespace pravela::shell::gtk

@@ -1,0 +1,167 @@
+#include "web/web_environment.hpp"
+
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "pravela/shell/command.hpp"
+#include "web-extension/protocol.hpp"
+#include "web/downloads.hpp"
+
+namespace pravela::shell::gtk {
+namespace {
+
+// Per-run secrets come from the kernel's generator, never from g_random (predictable).
+std::string random_hex(std::size_t bytes) {
+  std::array<std::uint8_t, 32> buffer{};
+  bytes = std::min(bytes, buffer.size());
+  std::size_t filled = 0;
+  while (filled < bytes) {
+    ssize_t got = getrandom(buffer.data() + filled, bytes - filled, 0);
+    if (got > 0) filled += static_cast<std::size_t>(got);
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    out += kDigits[buffer[i] >> 4];
+    out += kDigits[buffer[i] & 0xf];
+  }
+  return out;
+}
+
+std::string gate_query_url(const std::string& token) {
+  return std::string(protocol::kGateScheme) + "://gate/" + token;
+}
+
+// Comparing the token in constant time keeps its bytes from leaking through timing.
+bool same_secret(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+void finish_gate_request(WebKitURISchemeRequest* request, bool known, bool yes) {
+  const char* body = yes ? protocol::kGateYes : protocol::kGateNo;
+  auto stream = adopt_object(g_memory_input_stream_new_from_data(body, 1, nullptr));
+  auto response = adopt_object(webkit_uri_scheme_response_new(stream.get(), 1));
+  webkit_uri_scheme_response_set_status(response.get(), known ? 200 : 404, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), "text/plain");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+std::string data_folder(const char* base, const std::string& identifier) {
+  std::string name =
+      identifier.empty() ? std::string(g_get_prgname() ? g_get_prgname() : "pravela") : identifier;
+  return take_string(g_build_filename(base, name.c_str(), "webkit", nullptr));
+}
+
+}  // namespace
+
+Result<std::string> find_extension_dir() {
+  std::error_code error;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return fail("cannot find the running executable: " + error.message());
+  std::filesystem::path dir = exe.parent_path();
+  // Next to the executable (the build tree and a self-contained install), or in the library
+  // folder of a system install.
+  const std::filesystem::path candidates[] = {
+      dir / protocol::kExtensionFolder,
+      dir.parent_path() / "lib" / "pravela-desktop" / protocol::kExtensionFolder,
+  };
+  for (const auto& candidate : candidates) {
+    if (std::filesystem::is_regular_file(candidate / protocol::kExtensionFile, error)) {
+      return candidate.string();
+    }
+  }
+  return fail("the web-process extension " + std::string(protocol::kExtensionFile) +
+              " is missing: looked in " + candidates[0].string() + " and " +
+              candidates[1].string());
+}
+
+Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::string& identifier,
+                                                               WebEnvironmentHooks hooks) {
+  Result<std::string> extension_dir = find_extension_dir();
+  if (!extension_dir) return std::unexpected(extension_dir.error());
+
+  std::unique_ptr<WebEnvironment> self(new WebEnvironment());
+  self->hooks_ = std::move(hooks);
+  self->extension_dir_ = *extension_dir;
+  self->gate_property_ = "__pravela_gate_" + random_hex(8);
+  self->gate_token_ = random_hex(24);
+
+  std::string data_dir = data_folder(g_get_user_data_dir(), identifier);
+  std::string cache_dir = data_folder(g_get_user_cache_dir(), identifier);
+  auto data_manager = adopt_object(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+  // Signed-in sessions of the sites survive a restart, as they would in a browser.
+  std::string cookies = take_string(g_build_filename(data_dir.c_str(), "cookies.sqlite", nullptr));
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  self->context_ =
+      adopt_object(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  WebKitWebContext* context = self->context_.get();
+  // Remote pages are the program's whole input: each web process runs under bubblewrap (a
+  // dependency of WebKitGTK on Debian), and sees the extension's folder read-only.
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  webkit_web_context_add_path_to_sandbox(context, self->extension_dir_.c_str(), TRUE);
+
+  g_signal_connect(context, "initialize-web-extensions",
+                   G_CALLBACK(&WebEnvironment::on_initialize_extensions), self.get());
+  webkit_web_context_register_uri_scheme(context, protocol::kGateScheme,
+                                         &WebEnvironment::on_gate_request, self.get(), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  // Secure: https pages may ask it; CORS-enabled: the cross-origin query is allowed to read the
+  // answer (which the token guards).
+  webkit_security_manager_register_uri_scheme_as_secure(security, protocol::kGateScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, protocol::kGateScheme);
+  g_signal_connect(context, "download-started", G_CALLBACK(&WebEnvironment::on_download_started),
+                   self.get());
+  return self;
+}
+
+WebEnvironment::~WebEnvironment() {
+  if (context_) g_signal_handlers_disconnect_by_data(context_.get(), this);
+}
+
+void WebEnvironment::on_initialize_extensions(WebKitWebContext* context, gpointer data) {
+  auto* self = static_cast<WebEnvironment*>(data);
+  webkit_web_context_set_web_extensions_directory(context, self->extension_dir_.c_str());
+  std::string object(kChannelObjectName);
+  GVariant* settings =
+      g_variant_new(protocol::kInitDataType, gate_query_url(self->gate_token_).c_str(),
+                    self->gate_property_.c_str(), self->gate_token_.c_str(), object.c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(context, settings);
+}
+
+void WebEnvironment::on_gate_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<WebEnvironment*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::string_view asked = path != nullptr ? path : "";
+  if (!asked.empty() && asked.front() == '/') asked.remove_prefix(1);
+  bool known = same_secret(asked, self->gate_token_);
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  bool yes = known && view != nullptr && self->hooks_.is_channel_view &&
+             self->hooks_.is_channel_view(view);
+  finish_gate_request(request, known, yes);
+}
+
+void WebEnvironment::on_download_started(WebKitWebContext*, WebKitDownload* download,
+                                         gpointer data) {
+  auto* self = static_cast<WebEnvironment*>(data);
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  DownloadHook hook;
+  if (view != nullptr && self->hooks_.download_hook) hook = self->hooks_.download_hook(view);
+  watch_download(download, std::move(hook));
+}
+
+}  // namespace pravela::shell::gtk

@@ -1,0 +1,197 @@
+#include "web/window_handle.hpp"
+
+#include <utility>
+
+#include "pravela/shell/tasks.hpp"
+#include "web/overlay_icon.hpp"
+#include "web/window_entry.hpp"
+#include "web/windows.hpp"
+
+namespace pravela::shell::gtk {
+namespace {
+
+bool on_screen(const WindowEntry& entry) {
+  return gtk_widget_get_mapped(GTK_WIDGET(entry.window.get())) && !entry.iconified;
+}
+
+Status valid_overlay(const RgbaImage& image) {
+  if (image.width == 0 || image.height == 0 ||
+      image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+    return fail("the overlay icon is not a width x height RGBA image");
+  }
+  return {};
+}
+
+}  // namespace
+
+WindowHandle::WindowHandle(WindowRegistry& registry, std::string label)
+    : registry_(registry), label_(std::move(label)) {}
+
+template <class Answer, class Operation>
+Answer WindowHandle::with_entry(Operation operation) {
+  auto on_ui = [&]() -> Answer {
+    WindowEntry* entry = registry_.entry(label_);
+    if (entry == nullptr) return fail("window " + label_ + " is gone");
+    return operation(*entry);
+  };
+  UiThread* ui = registry_.ui();
+  if (ui == nullptr) return on_ui();
+  return run_on_ui(*ui, on_ui);
+}
+
+Status WindowHandle::show() {
+  return with_entry<Status>([&](WindowEntry& entry) -> Status {
+    show_entry(entry, registry_.take_startup_id());
+    return {};
+  });
+}
+
+Status WindowHandle::hide() {
+  return with_entry<Status>([](WindowEntry& entry) -> Status {
+    if (on_screen(entry)) track_placement(entry);
+    gtk_widget_hide(GTK_WIDGET(entry.window.get()));
+    entry.placement.visible = false;
+    notify_placement(entry);
+    return {};
+  });
+}
+
+Status WindowHandle::unminimize() {
+  return with_entry<Status>([](WindowEntry& entry) -> Status {
+    gtk_window_deiconify(entry.window.get());
+    return {};
+  });
+}
+
+Status WindowHandle::set_focus() {
+  return with_entry<Status>([&](WindowEntry& entry) -> Status {
+    GtkWindow* window = entry.window.get();
+    if (!gtk_widget_get_visible(GTK_WIDGET(window))) move_to_tracked(entry);
+    std::string startup_id = registry_.take_startup_id();
+    if (!startup_id.empty() && gtk_widget_get_mapped(GTK_WIDGET(window))) {
+      // On a mapped window this presents it with the launch's own timestamp.
+      gtk_window_set_startup_id(window, startup_id.c_str());
+    } else {
+      if (!startup_id.empty()) gtk_window_set_startup_id(window, startup_id.c_str());
+      gtk_window_present_with_time(window, present_time(entry));
+    }
+    if (!entry.webview_hidden) focus_view(entry);
+    return {};
+  });
+}
+
+Status WindowHandle::maximize() {
+  return with_entry<Status>([](WindowEntry& entry) -> Status {
+    gtk_window_maximize(entry.window.get());
+    return {};
+  });
+}
+
+Status WindowHandle::unmaximize() {
+  return with_entry<Status>([](WindowEntry& entry) -> Status {
+    gtk_window_unmaximize(entry.window.get());
+    return {};
+  });
+}
+
+Result<bool> WindowHandle::is_visible() {
+  return with_entry<Result<bool>>([](WindowEntry& entry) -> Result<bool> {
+    return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(entry.window.get())));
+  });
+}
+
+Result<bool> WindowHandle::is_minimized() {
+  return with_entry<Result<bool>>([](WindowEntry& entry) -> Result<bool> {
+    return gtk_widget_get_visible(GTK_WIDGET(entry.window.get())) && entry.iconified;
+  });
+}
+
+Result<bool> WindowHandle::is_maximized() {
+  return with_entry<Result<bool>>([](WindowEntry& entry) -> Result<bool> {
+    return static_cast<bool>(gtk_window_is_maximized(entry.window.get()));
+  });
+}
+
+Result<PhysicalPosition> WindowHandle::outer_position() {
+  return with_entry<Result<PhysicalPosition>>([](WindowEntry& entry) -> Result<PhysicalPosition> {
+    if (on_screen(entry)) track_placement(entry);
+    return entry.last_position;
+  });
+}
+
+Result<PhysicalSize> WindowHandle::inner_size() {
+  return with_entry<Result<PhysicalSize>>([](WindowEntry& entry) -> Result<PhysicalSize> {
+    if (on_screen(entry)) track_placement(entry);
+    return entry.last_size;
+  });
+}
+
+Status WindowHandle::set_position(PhysicalPosition position) {
+  return with_entry<Status>([&](WindowEntry& entry) -> Status {
+    int scale = scale_of(entry);
+    gtk_window_move(entry.window.get(), position.x / scale, position.y / scale);
+    entry.last_position = position;
+    entry.position_known = true;
+    if (!entry.placement.maximized && !entry.placement.fullscreen) {
+      entry.placement.position = position;
+      entry.placement.position_before_maximize = position;
+    }
+    notify_placement(entry);
+    return {};
+  });
+}
+
+Status WindowHandle::set_inner_size(PhysicalSize size) {
+  return with_entry<Status>([&](WindowEntry& entry) -> Status {
+    if (size.width == 0 || size.height == 0)
+      return fail("an inner size needs a width and a height");
+    int scale = scale_of(entry);
+    gint width = static_cast<gint>(size.width) / scale;
+    gint height = static_cast<gint>(size.height) / scale;
+    gtk_window_resize(entry.window.get(), width, height);
+    entry.last_size = size;
+    if (!entry.placement.maximized && !entry.placement.fullscreen) {
+      entry.placement.inner_size = size;
+    }
+    notify_placement(entry);
+    return {};
+  });
+}
+
+Status WindowHandle::set_title(std::string_view title) {
+  return with_entry<Status>([&](WindowEntry& entry) -> Status {
+    std::string text(title);
+    gtk_window_set_title(entry.window.get(), text.c_str());
+    return {};
+  });
+}
+
+Status WindowHandle::set_webview_visible(bool visible) {
+  return with_entry<Status>([&](WindowEntry& entry) -> Status {
+    gtk_widget_set_visible(GTK_WIDGET(entry.view), visible);
+    entry.webview_hidden = !visible;
+    // Hiding and showing the view leaves the window without a focused widget.
+    if (visible) focus_view(entry);
+    return {};
+  });
+}
+
+Status WindowHandle::navigate(const url::Url& target) {
+  return with_entry<Status>([&](WindowEntry& entry) -> Status {
+    webkit_web_view_load_uri(entry.view, target.href().c_str());
+    return {};
+  });
+}
+
+Status WindowHandle::set_overlay_icon(const std::optional<RgbaImage>& overlay) {
+  if (overlay) {
+    if (Status valid = valid_overlay(*overlay); !valid) return valid;
+  }
+  return with_entry<Status>([&](WindowEntry& entry) -> Status {
+    entry.overlay = overlay;
+    apply_window_icon(entry.window.get(), entry.context->default_icon, overlay);
+    return {};
+  });
+}
+
+}  // namespace pravela::shell::gtk

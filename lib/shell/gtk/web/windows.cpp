@@ -1,0 +1,306 @@
+#include "web/windows.hpp"
+
+#include <utility>
+
+#include "pravela/shell/tasks.hpp"
+#include "web/overlay_icon.hpp"
+#include "web/page_scripts.hpp"
+#include "web/web_environment.hpp"
+#include "web/window_entry.hpp"
+#include "web/window_handle.hpp"
+
+namespace pravela::shell::gtk {
+namespace {
+
+// The size a window gets when its settings name none, in logical pixels.
+constexpr LogicalSize kDefaultInnerSize{1024, 768};
+
+GObjectPtr<WebKitSettings> principal_settings() {
+  auto settings = adopt_object(webkit_settings_new());
+  // Without this a window.open outside a user gesture never reaches `create`, so the
+  // new-window hook could not decide it: the hook is the policy.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
+  return settings;
+}
+
+Status check_spec(const WindowSpec& spec, const ViewEnvironment* related) {
+  if (spec.label.empty()) return fail("a window needs a label");
+  if (spec.environment && related == nullptr) {
+    return fail("window " + spec.label + ": the web-view environment is not the shell's");
+  }
+  if (related != nullptr && !spec.document_start_scripts.empty()) {
+    // A related view runs its opener's content manager: scripts of its own cannot be given to
+    // it without giving them to the opener's documents too.
+    return fail("window " + spec.label +
+                " serves a new-window request and cannot have page scripts");
+  }
+  if (spec.inner_size && (spec.inner_size->width == 0 || spec.inner_size->height == 0)) {
+    return fail("window " + spec.label + ": an inner size needs a width and a height");
+  }
+  return {};
+}
+
+}  // namespace
+
+WindowRegistry::WindowRegistry(ShellContext& context) : context_(context) {}
+
+WindowRegistry::~WindowRegistry() {
+  close_all();
+}
+
+Status WindowRegistry::init() {
+  if (environment_) return {};
+  if (context_.app == nullptr || context_.ui == nullptr) {
+    return fail("the window registry needs the application and its UI thread");
+  }
+  WebEnvironmentHooks hooks;
+  hooks.is_channel_view = [](WebKitWebView* view) {
+    WindowEntry* entry = entry_of_view(view);
+    return entry != nullptr && entry->channel_window;
+  };
+  hooks.download_hook = [](WebKitWebView* view) {
+    WindowEntry* entry = entry_of_view(view);
+    return entry != nullptr ? entry->on_download : DownloadHook{};
+  };
+  auto environment = WebEnvironment::create(context_.identifier, std::move(hooks));
+  if (!environment) return std::unexpected(environment.error());
+  environment_ = std::move(*environment);
+
+  TaskSpawner spawn = context_.spawn;
+  if (!spawn) return fail("the window registry needs a way to run host commands on a worker");
+  channel_ = std::make_unique<CommandChannel>(
+      *context_.app, *context_.ui, context_.permissions, context_.command_handler,
+      [this](const PageCall& call, Window&) { return run_shell_command(call); }, spawn);
+  return {};
+}
+
+Result<std::shared_ptr<Window>> WindowRegistry::build(WindowSpec spec) {
+  if (context_.ui == nullptr) return fail("the window registry is not initialized");
+  return run_on_ui(*context_.ui, [&] { return build_on_ui(std::move(spec)); });
+}
+
+Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
+  if (!environment_) return fail("the window registry is not initialized");
+  const auto* related = dynamic_cast<const ViewEnvironment*>(spec.environment.get());
+  if (Status usable = check_spec(spec, related); !usable) return std::unexpected(usable.error());
+  if (entries_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
+
+  auto entry = std::make_unique<WindowEntry>();
+  entry->registry = this;
+  entry->context = &context_;
+  entry->label = spec.label;
+  entry->on_navigation = std::move(spec.on_navigation);
+  entry->on_new_window = std::move(spec.on_new_window);
+  entry->on_download = std::move(spec.on_download);
+  entry->on_title = std::move(spec.on_title);
+  entry->channel_window = related == nullptr;
+  entry->handles_dropped_files = spec.shell_handles_dropped_files;
+
+  // The view: a principal window's has its own content manager with its scripts behind the
+  // gate; a popup's is related to its opener (and runs the opener's manager, gated out).
+  WebKitWebView* view = nullptr;
+  if (related != nullptr) {
+    view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related->opener()));
+    GtkAllocation opener{};
+    gtk_widget_get_allocation(GTK_WIDGET(related->opener()), &opener);
+    entry->opener_width = opener.width;
+    entry->opener_height = opener.height;
+  } else {
+    auto manager = adopt_object(webkit_user_content_manager_new());
+    add_page_scripts(manager.get(), spec.document_start_scripts, environment_->gate_property(),
+                     environment_->gate_token());
+    auto settings = principal_settings();
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                        environment_->context(), "user-content-manager",
+                                        manager.get(), "settings", settings.get(), nullptr));
+  }
+  entry->view = view;
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  entry->window = ref_object(GTK_WINDOW(window));
+  if (context_.application != nullptr) {
+    gtk_window_set_application(GTK_WINDOW(window), context_.application);
+  }
+  gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+  LogicalSize size = spec.inner_size.value_or(kDefaultInnerSize);
+  gtk_window_set_default_size(GTK_WINDOW(window), static_cast<gint>(size.width),
+                              static_cast<gint>(size.height));
+  if (spec.min_inner_size) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<gint>(spec.min_inner_size->width);
+    hints.min_height = static_cast<gint>(spec.min_inner_size->height);
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  if (spec.shell_handles_dropped_files) {
+    // The shell takes drops for itself, which here means the page never sees them.
+    gtk_drag_dest_unset(GTK_WIDGET(view));
+  }
+  apply_window_icon(GTK_WINDOW(window), context_.default_icon, std::nullopt);
+
+  WindowEntry& built = *entry;
+  int scale = gtk_widget_get_scale_factor(window);
+  built.placement.inner_size = {size.width * static_cast<std::uint32_t>(scale),
+                                size.height * static_cast<std::uint32_t>(scale)};
+  built.last_size = built.placement.inner_size;
+  if (spec.position) {
+    gtk_window_move(GTK_WINDOW(window), spec.position->x, spec.position->y);
+    built.placement.position = {spec.position->x * scale, spec.position->y * scale};
+    built.placement.position_before_maximize = built.placement.position;
+    built.last_position = built.placement.position;
+    built.position_known = true;
+  }
+  built.placement.visible = false;
+
+  attach_entry(built);
+  connect_view_signals(built);
+  connect_window_signals(built);
+  entries_.emplace(built.label, std::move(entry));
+  {
+    std::lock_guard lock(labels_mutex_);
+    labels_.insert(built.label);
+  }
+
+  if (related != nullptr && related->deciding && related->built_for_request == nullptr) {
+    // WebKit loads the requested address into this view itself once `create` returns it. The
+    // requested geometry comes with ready-to-show, computed from the view's size: the window
+    // stays unrealized (and the view unallocated) until then, or a request for 400 x 300 comes
+    // out as the minimum 100 x 100.
+    related->built_for_request = view;
+    built.serving_request = true;
+    built.show_when_ready = spec.visible;
+    return handle(built.label);
+  }
+  gtk_widget_realize(window);
+  if (context_.on_window_created) context_.on_window_created(built.label, GTK_WINDOW(window));
+  webkit_web_view_load_uri(view, spec.initial_url.href().c_str());
+  if (spec.visible) show_entry(built, take_startup_id());
+  return handle(built.label);
+}
+
+Result<std::shared_ptr<Window>> WindowRegistry::build_default_popup(
+    std::shared_ptr<const WebViewEnvironment> environment) {
+  std::string label;
+  do {
+    label = "shell-popup-" + std::to_string(default_popups_++);
+  } while (entries_.contains(label));
+  WindowSpec spec{
+      .label = label,
+      .initial_url = *url::parse("about:blank"),
+      .title = "",
+      .inner_size = std::nullopt,
+      .min_inner_size = std::nullopt,
+      .position = std::nullopt,
+      .visible = true,
+      .shell_handles_dropped_files = false,
+      .document_start_scripts = {},
+      .on_navigation = {},
+      .on_new_window = {},
+      .on_download = {},
+      .on_title = [](Window& window, std::string_view title) { ignore(window.set_title(title)); },
+      .environment = std::move(environment)};
+  return build_on_ui(std::move(spec));
+}
+
+std::shared_ptr<Window> WindowRegistry::find(std::string_view label) {
+  std::lock_guard lock(labels_mutex_);
+  if (!labels_.contains(label)) return nullptr;
+  return std::make_shared<WindowHandle>(*this, std::string(label));
+}
+
+std::shared_ptr<Window> WindowRegistry::handle(const std::string& label) {
+  return std::make_shared<WindowHandle>(*this, label);
+}
+
+WindowEntry* WindowRegistry::entry(std::string_view label) const {
+  auto found = entries_.find(label);
+  return found == entries_.end() ? nullptr : found->second.get();
+}
+
+GtkWindow* WindowRegistry::gtk_window(std::string_view label) const {
+  WindowEntry* found = entry(label);
+  return found != nullptr ? found->window.get() : nullptr;
+}
+
+WebKitWebView* WindowRegistry::web_view(std::string_view label) const {
+  WindowEntry* found = entry(label);
+  return found != nullptr ? found->view : nullptr;
+}
+
+void WindowRegistry::forget(const std::string& label) {
+  auto found = entries_.find(label);
+  if (found == entries_.end()) return;
+  std::unique_ptr<WindowEntry> gone = std::move(found->second);
+  entries_.erase(found);
+  {
+    std::lock_guard lock(labels_mutex_);
+    labels_.erase(label);
+  }
+  disconnect_signals(*gone);
+  detach_entry(*gone);
+}
+
+void WindowRegistry::close_all() {
+  while (!entries_.empty()) {
+    std::string label = entries_.begin()->first;
+    GObjectPtr<GtkWindow> window = entries_.begin()->second->window;
+    forget(label);
+    gtk_widget_destroy(GTK_WIDGET(window.get()));
+  }
+}
+
+std::optional<TrackedPlacement> WindowRegistry::placement(std::string_view label) const {
+  WindowEntry* found = entry(label);
+  if (found == nullptr) return std::nullopt;
+  return found->placement;
+}
+
+Status WindowRegistry::restore_placement(std::string_view label, const TrackedPlacement& placement,
+                                         const PlacementProperties& which) {
+  WindowEntry* found = entry(label);
+  if (found == nullptr) return fail("window " + std::string(label) + " is gone");
+  GtkWindow* window = found->window.get();
+  int scale = scale_of(*found);
+  if (which.decorations) {
+    gtk_window_set_decorated(window, placement.decorated);
+    found->placement.decorated = placement.decorated;
+  }
+  if (which.position) {
+    PhysicalPosition at =
+        placement.maximized ? placement.position_before_maximize : placement.position;
+    gtk_window_move(window, at.x / scale, at.y / scale);
+    found->placement.position = at;
+    found->placement.position_before_maximize = at;
+    found->last_position = at;
+    found->position_known = true;
+  }
+  if (which.size && placement.inner_size.width > 0 && placement.inner_size.height > 0) {
+    gint width = static_cast<gint>(placement.inner_size.width) / scale;
+    gint height = static_cast<gint>(placement.inner_size.height) / scale;
+    gtk_window_resize(window, width, height);
+    gtk_window_set_default_size(window, width, height);
+    found->placement.inner_size = placement.inner_size;
+    found->last_size = placement.inner_size;
+  }
+  if (which.maximized && placement.maximized) {
+    gtk_window_maximize(window);
+    found->placement.maximized = true;
+  }
+  if (which.fullscreen && placement.fullscreen) {
+    gtk_window_fullscreen(window);
+    found->placement.fullscreen = true;
+  }
+  notify_placement(*found);
+  return {};
+}
+
+void WindowRegistry::set_startup_id(std::string startup_id) {
+  startup_id_ = std::move(startup_id);
+}
+
+std::string WindowRegistry::take_startup_id() {
+  return std::exchange(startup_id_, {});
+}
+
+}  // namespace pravela::shell::gtk

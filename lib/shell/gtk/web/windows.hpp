@@ -1,0 +1,98 @@
+// The windows of the GTK shell: each one a GtkWindow holding one WebKitWebView, built from a
+// WindowSpec, kept by label, and reached through handles that resolve their label on the UI
+// thread at every call.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "common/context.hpp"
+#include "pravela/shell/app.hpp"
+#include "pravela/shell/channel.hpp"
+#include "pravela/shell/error.hpp"
+#include "pravela/shell/window.hpp"
+
+namespace pravela::shell::gtk {
+
+class WebEnvironment;  // web context, web-process extension, gate scheme, downloads
+struct WindowEntry;    // one built window and its web view (UI thread only)
+
+class WindowRegistry {
+ public:
+  // The context must outlive the registry; its ui, permissions, command_handler, spawn,
+  // window_listener and default_icon are read when they are needed, not copied.
+  explicit WindowRegistry(ShellContext& context);
+  ~WindowRegistry();
+  WindowRegistry(const WindowRegistry&) = delete;
+  WindowRegistry& operator=(const WindowRegistry&) = delete;
+
+  // UI thread, once, before the first window: the web context, the web-process extension (found
+  // next to the executable; missing is an error naming the folder) and the per-run gate.
+  Status init();
+
+  // Any thread (a worker waits for the UI thread). The window is built hidden, handed to
+  // ShellContext::on_window_created, then shown when its settings ask for it. Fails for a label in
+  // use, settings that are not usable, or before init.
+  Result<std::shared_ptr<Window>> build(WindowSpec spec);
+
+  // Any thread; null when no window has the label at this moment.
+  std::shared_ptr<Window> find(std::string_view label);
+
+  // UI thread: destroys every window (at exit). Hooks and listeners are no longer called.
+  void close_all();
+
+  // UI thread, for the placement component. The tracked values of a window (see
+  // TrackedPlacement): nullopt when there is no such window.
+  std::optional<TrackedPlacement> placement(std::string_view label) const;
+  // UI thread: applies a remembered placement to a window (shown or not) in the order
+  // decorations, position, inner size, maximized, full screen, for the properties `which`
+  // selects (`visible` is never applied). The tracked values follow.
+  Status restore_placement(std::string_view label, const TrackedPlacement& placement,
+                           const PlacementProperties& which);
+
+  // UI thread: the startup-notification id of a second launch; the next show() or set_focus()
+  // presents its window with it, so the window manager lets it take the focus.
+  void set_startup_id(std::string startup_id);
+
+  // UI thread, for the shell's own use and its tests: the GtkWindow and the web view of a
+  // label (null when there is none).
+  GtkWindow* gtk_window(std::string_view label) const;
+  WebKitWebView* web_view(std::string_view label) const;
+
+  // Internal to the GTK shell (UI thread): used by the signal handlers.
+  WindowEntry* entry(std::string_view label) const;
+  std::shared_ptr<Window> handle(const std::string& label);
+  void forget(const std::string& label);  // the window is being destroyed
+  std::string take_startup_id();
+  CommandChannel* channel() const { return channel_.get(); }
+  UiThread* ui() const { return context_.ui; }
+  // A new-window request from a window without a new-window hook: a plain popup, as a
+  // browser would open it.
+  Result<std::shared_ptr<Window>> build_default_popup(
+      std::shared_ptr<const WebViewEnvironment> environment);
+  Result<std::shared_ptr<Window>> build_on_ui(WindowSpec spec);
+
+ private:
+  std::optional<CommandReply> run_shell_command(const PageCall& call);
+
+  ShellContext& context_;
+  std::unique_ptr<WebEnvironment> environment_;
+  std::unique_ptr<CommandChannel> channel_;
+  std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> entries_;  // UI thread
+  std::string startup_id_;                                                    // UI thread
+  std::uint64_t default_popups_ = 0;                                          // UI thread
+
+  mutable std::mutex labels_mutex_;
+  std::set<std::string, std::less<>> labels_;  // mirrors entries_ for find() off the UI thread
+};
+
+}  // namespace pravela::shell::gtk

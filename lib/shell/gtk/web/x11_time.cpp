@@ -1,0 +1,12 @@
+#include "web/x11_time.hpp"
+
+#include <gdk/gdkx.h>
+
+namespace pravela::shell::gtk {
+
+guint32 x11_server_time(GdkWindow* window) {
+  if (window != nullptr && GDK_IS_X11_WINDOW(window)) return gdk_x11_get_server_time(window);
+  return GDK_CURRENT_TIME;
+}
+
+}  // namespace pravela::shell::gtk

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "bridge/placeholders.hpp"
+#include "config/placeholders.hpp"
 #include "pravela/config/config.hpp"
 #include "pravela_resources.hpp"
 
@@ -12,7 +12,7 @@ namespace pravela::core {
 
 inline constexpr std::string_view kBridgeScriptResource = "scripts/bridge.js";
 
-shell::Result<std::string> fill_bridge_script(const navigation::SiteAddresses& sites) {
+shell::Result<std::string> fill_bridge_script(const config::SiteAddresses& sites) {
   std::optional<std::span<const unsigned char>> stored = resources::find(kBridgeScriptResource);
   if (!stored)
     return shell::fail("missing embedded resource " + std::string(kBridgeScriptResource));
@@ -20,12 +20,12 @@ shell::Result<std::string> fill_bridge_script(const navigation::SiteAddresses& s
   std::string panel_origin = sites.panel_origin.serialize();
   std::string backoffice_origin = sites.backoffice_origin.serialize();
   // The page compares these with location.origin as text: the serialization, never the href.
-  const std::array<bridge::Placeholder, 3> pairs{{
+  const std::array<config::Placeholder, 3> pairs{{
       {"__PANEL_ORIGIN__", panel_origin},
       {"__BACKOFFICE_ORIGIN__", backoffice_origin},
       {"__APP_VERSION__", config::kVersion},
   }};
-  return bridge::substitute_placeholders(std::string(stored->begin(), stored->end()), pairs);
+  return config::substitute_placeholders(std::string(stored->begin(), stored->end()), pairs);
 }
 
 }  // namespace pravela::core

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "navigation/site_addresses.hpp"
+#include "config/site_addresses.hpp"
 #include "pravela/shell/error.hpp"
 
 namespace pravela::core {
 
 // The embedded bridge script with its origins and version in place.
-shell::Result<std::string> fill_bridge_script(const navigation::SiteAddresses& sites);
+shell::Result<std::string> fill_bridge_script(const config::SiteAddresses& sites);
 
 }  // namespace pravela::core

@@ -7,7 +7,7 @@
 
 namespace pravela::core {
 
-url::Url choose_initial_address(shell::App& app, const navigation::SiteAddresses& sites) {
+url::Url choose_initial_address(shell::App& app, const config::SiteAddresses& sites) {
   shell::Result<std::vector<url::Url>> launch_urls = app.launch_urls();
   if (launch_urls) {
     std::optional<url::Url> target = deep_link_target(*launch_urls, sites.panel_url);

@@ -9,7 +9,7 @@
 namespace pravela::core {
 
 shell::Status build_main_window(shell::App& app, const url::Url& initial, std::string bridge_script,
-                                const navigation::SiteAddresses& sites) {
+                                const config::SiteAddresses& sites) {
   shell::Result<std::string> titlebar_script =
       navigation::prepare_titlebar_script(sites.panel_origin);
   if (!titlebar_script) return std::unexpected(titlebar_script.error());

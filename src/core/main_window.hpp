@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "navigation/site_addresses.hpp"
+#include "config/site_addresses.hpp"
 #include "pravela/shell/app.hpp"
 #include "pravela/url/url.hpp"
 
@@ -17,6 +17,6 @@ inline constexpr shell::LogicalSize kMainWindowMinimumSize{960, 600};
 // filled in) and then the title-bar script. The handle is not kept: later uses find the
 // window by its label.
 shell::Status build_main_window(shell::App& app, const url::Url& initial, std::string bridge_script,
-                                const navigation::SiteAddresses& sites);
+                                const config::SiteAddresses& sites);
 
 }  // namespace pravela::core

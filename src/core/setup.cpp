@@ -2,17 +2,17 @@
 
 #include <string>
 
+#include "config/site_addresses.hpp"
 #include "core/bridge_script.hpp"
 #include "core/deep_links.hpp"
 #include "core/initial_address.hpp"
 #include "core/main_window.hpp"
 #include "core/tray.hpp"
-#include "navigation/site_addresses.hpp"
 
 namespace pravela::core {
 
 shell::Status setup(shell::App& app) {
-  shell::Result<navigation::SiteAddresses> sites = navigation::site_addresses_from_config();
+  shell::Result<config::SiteAddresses> sites = config::site_addresses_from_config();
   if (!sites) return std::unexpected(sites.error());
 
   url::Url initial = choose_initial_address(app, *sites);

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "bridge/placeholders.hpp"
+#include "config/placeholders.hpp"
 #include "pravela_resources.hpp"
 
 namespace pravela::navigation {
@@ -20,12 +20,12 @@ shell::Result<std::string> prepare_titlebar_script(const url::Origin& origin, Ti
   std::string serialized = origin.serialize();
   std::string x = std::to_string(area.x);
   std::string height = std::to_string(area.height);
-  const std::array<bridge::Placeholder, 3> pairs{{
+  const std::array<config::Placeholder, 3> pairs{{
       {"__ORIGIN__", serialized},
       {"__TITLEBAR_AREA_X__", x},
       {"__TITLEBAR_AREA_HEIGHT__", height},
   }};
-  return bridge::substitute_placeholders(std::string(stored->begin(), stored->end()), pairs);
+  return config::substitute_placeholders(std::string(stored->begin(), stored->end()), pairs);
 }
 
 }  // namespace pravela::navigation

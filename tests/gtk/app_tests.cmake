@@ -22,9 +22,7 @@ target_link_libraries(pravela_gtk_app_driver PRIVATE pravela_shell_gtk
                       nlohmann_json::nlohmann_json)
 pravela_warnings(pravela_gtk_app_driver)
 # The shell looks for its web-process extension next to the executable.
-if(COMMAND pravela_copy_web_extension)
-  pravela_copy_web_extension(pravela_gtk_app_driver)
-endif()
+pravela_copy_web_extension(pravela_gtk_app_driver)
 
 set(with_desktop "${CMAKE_SOURCE_DIR}/tests/tools/with-desktop.sh")
 # One private desktop per group, so that groups never see each other's services.

@@ -1,10 +1,10 @@
-#include "navigation/site_addresses.hpp"
+#include "config/site_addresses.hpp"
 
 #include <gtest/gtest.h>
 
 #include "pravela/config/config.hpp"
 
-namespace pravela::navigation {
+namespace pravela::config {
 namespace {
 
 TEST(SiteAddresses, ThisBuildsAddresses) {
@@ -48,4 +48,4 @@ TEST(SiteAddresses, KeepsANonDefaultPortInTheOrigin) {
 }
 
 }  // namespace
-}  // namespace pravela::navigation
+}  // namespace pravela::config

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "bridge/placeholders.hpp"
+#include "config/placeholders.hpp"
 
 namespace {
 
-using pravela::bridge::Placeholder;
-using pravela::bridge::substitute_placeholders;
+using pravela::config::Placeholder;
+using pravela::config::substitute_placeholders;
 
 TEST(Placeholders, Substitution) {
   struct Case {

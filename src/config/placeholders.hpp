@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace pravela::bridge {
+namespace pravela::config {
 
 using Placeholder = std::pair<std::string_view, std::string_view>;  // token, value
 
@@ -14,4 +14,4 @@ using Placeholder = std::pair<std::string_view, std::string_view>;  // token, va
 // scanning left to right, in the text the previous pair produced. Values go in verbatim.
 std::string substitute_placeholders(std::string text, std::span<const Placeholder> pairs);
 
-}  // namespace pravela::bridge
+}  // namespace pravela::config

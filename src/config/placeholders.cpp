@@ -1,6 +1,6 @@
-#include "bridge/placeholders.hpp"
+#include "config/placeholders.hpp"
 
-namespace pravela::bridge {
+namespace pravela::config {
 namespace {
 
 std::string replace_all(const std::string& text, std::string_view token, std::string_view value) {
@@ -26,4 +26,4 @@ std::string substitute_placeholders(std::string text, std::span<const Placeholde
   return text;
 }
 
-}  // namespace pravela::bridge
+}  // namespace pravela::config

@@ -1,11 +1,11 @@
-#include "navigation/site_addresses.hpp"
+#include "config/site_addresses.hpp"
 
 #include <optional>
 #include <string>
 
 #include "pravela/config/config.hpp"
 
-namespace pravela::navigation {
+namespace pravela::config {
 namespace {
 
 shell::Result<url::Url> parse_site_address(std::string_view what, std::string_view text) {
@@ -39,7 +39,7 @@ shell::Result<SiteAddresses> make_site_addresses(std::string_view panel_url_text
 }
 
 shell::Result<SiteAddresses> site_addresses_from_config() {
-  return make_site_addresses(config::kPanelUrl, config::kBackofficeOrigin);
+  return make_site_addresses(kPanelUrl, kBackofficeOrigin);
 }
 
-}  // namespace pravela::navigation
+}  // namespace pravela::config

@@ -7,7 +7,7 @@
 #include "pravela/shell/error.hpp"
 #include "pravela/url/url.hpp"
 
-namespace pravela::navigation {
+namespace pravela::config {
 
 struct SiteAddresses {
   url::Url panel_url;
@@ -24,4 +24,4 @@ shell::Result<SiteAddresses> make_site_addresses(std::string_view panel_url_text
 // The addresses of this build.
 shell::Result<SiteAddresses> site_addresses_from_config();
 
-}  // namespace pravela::navigation
+}  // namespace pravela::config

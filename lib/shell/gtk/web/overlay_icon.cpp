@@ -1,5 +1,9 @@
 #include "web/overlay_icon.hpp"
 
+#include <algorithm>
+
+#include "common/images.hpp"
+
 namespace pravela::shell::gtk {
 namespace {
 
@@ -29,24 +33,18 @@ void composite_overlay(GdkPixbuf* icon, GdkPixbuf* overlay) {
                        size - quarter, size - quarter, sx, sy, interp, 255);
 }
 
-}  // namespace
-
-GObjectPtr<GdkPixbuf> pixbuf_from_rgba(const RgbaImage& image) {
-  std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 4;
-  if (image.width == 0 || image.height == 0 || image.rgba.size() != bytes) return {};
-  GBytes* data = g_bytes_new(image.rgba.data(), bytes);
-  auto pixbuf = adopt_object(
-      gdk_pixbuf_new_from_bytes(data, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                static_cast<int>(image.height), static_cast<int>(image.width) * 4));
-  g_bytes_unref(data);
-  return pixbuf;
+// Null when the image's data does not match its size.
+GObjectPtr<GdkPixbuf> checked_pixbuf(const std::optional<RgbaImage>& image) {
+  if (!image || !check_image(*image)) return {};
+  return pixbuf_from_image(*image);
 }
+
+}  // namespace
 
 std::vector<GObjectPtr<GdkPixbuf>> window_icons(const std::optional<RgbaImage>& base,
                                                 const std::optional<RgbaImage>& overlay) {
-  GObjectPtr<GdkPixbuf> base_pixbuf = base ? pixbuf_from_rgba(*base) : GObjectPtr<GdkPixbuf>{};
-  GObjectPtr<GdkPixbuf> overlay_pixbuf =
-      overlay ? pixbuf_from_rgba(*overlay) : GObjectPtr<GdkPixbuf>{};
+  GObjectPtr<GdkPixbuf> base_pixbuf = checked_pixbuf(base);
+  GObjectPtr<GdkPixbuf> overlay_pixbuf = checked_pixbuf(overlay);
   std::vector<GObjectPtr<GdkPixbuf>> icons;
   if (!overlay_pixbuf) {
     if (base_pixbuf) icons.push_back(base_pixbuf);

@@ -12,10 +12,6 @@
 
 namespace pravela::shell::gtk {
 
-// A copy of the image as a pixbuf (straight alpha, as GdkPixbuf keeps it); null when the
-// image's data does not match its size.
-GObjectPtr<GdkPixbuf> pixbuf_from_rgba(const RgbaImage& image);
-
 // The icons a window gets: the base at 32 x 32 with the overlay at 16 x 16 in its bottom-right
 // quarter, and the base at its own size when larger, with the overlay scaled to the same
 // quarter. Without an overlay, the base alone; without a base, a transparent one.

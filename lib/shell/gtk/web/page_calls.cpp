@@ -45,7 +45,8 @@ bool receive_page_call(WindowEntry& entry, WebKitWebView* view, WebKitUserMessag
   std::optional<url::Url> page = url::parse(frame_address);
   bool current = page_id == webkit_web_view_get_page_id(view);
   CommandChannel* channel = entry.registry->channel();
-  if (!entry.channel_window || !current || !page || !entry.committed || channel == nullptr) {
+  if (!entry.channel_window || !current || !page || !entry.navigation.committed ||
+      channel == nullptr) {
     send_reply(message, fail(refusal_text(command)));
     return true;
   }
@@ -54,7 +55,7 @@ bool receive_page_call(WindowEntry& entry, WebKitWebView* view, WebKitUserMessag
                 .window_label = entry.label,
                 .webview_label = entry.label,
                 .page = *page,
-                .committed_page = entry.committed,
+                .committed_page = entry.navigation.committed,
                 .top_level = true};
   channel->receive(std::move(call),
                    [held = std::move(held)](CommandReply reply) { send_reply(held.get(), reply); });

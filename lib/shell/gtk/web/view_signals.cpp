@@ -1,8 +1,10 @@
 // The web view side of a window: navigation decisions (top-level only), new windows, the title,
 // load tracking for the channel's admission, and the window's close by its page.
-#include <string_view>
+#include <optional>
+#include <string>
 
 #include "common/guarded.hpp"
+#include "pravela/shell/navigation_policy.hpp"
 #include "web/page_calls.hpp"
 #include "web/window_entry.hpp"
 #include "web/windows.hpp"
@@ -10,77 +12,58 @@
 namespace pravela::shell::gtk {
 namespace {
 
-std::string_view scheme_of(std::string_view address) {
-  std::size_t colon = address.find(':');
-  return colon == std::string_view::npos ? std::string_view{} : address.substr(0, colon);
-}
-
-bool same_scheme(std::string_view scheme, std::string_view known) {
-  if (scheme.size() != known.size()) return false;
-  for (std::size_t i = 0; i < scheme.size(); ++i) {
-    if (g_ascii_tolower(scheme[i]) != known[i]) return false;
+NavigationType navigation_type(WebKitNavigationType type) {
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+      return NavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+      return NavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+      return NavigationType::FormResubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+      return NavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+      return NavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_OTHER:
+      break;
   }
-  return true;
+  return NavigationType::Other;
 }
 
-bool is_web_scheme(std::string_view scheme) {
-  return same_scheme(scheme, "http") || same_scheme(scheme, "https");
-}
-
-// Schemes the view shows itself: everything else is handed to the navigation hook.
-bool is_page_scheme(std::string_view scheme) {
-  for (std::string_view known : {"http", "https", "about", "data", "blob"}) {
-    if (same_scheme(scheme, known)) return true;
+// Carries the policy's verdict out to WebKit; the hook, when asked, has the last word.
+void apply_verdict(WindowEntry& entry, WebKitPolicyDecision* decision,
+                   const NavigationQuery& query) {
+  NavigationVerdict verdict = navigation_verdict(query);
+  bool go = verdict == NavigationVerdict::Allow || verdict == NavigationVerdict::AskAtResponse;
+  if (verdict == NavigationVerdict::AskHook) {
+    // A hook that fails cancels: the page stays where it is.
+    go = guarded([&] { return entry.on_navigation(*query.target); }, false);
+    if (go && query.stage == NavigationStage::Action) {
+      entry.navigation.approved.remember(query.target->href());
+    }
   }
-  return false;
+  if (go) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
 }
 
-bool ask_navigation_hook(WindowEntry& entry, const char* address) {
-  std::optional<url::Url> target = url::parse(address != nullptr ? address : "");
-  if (!target) return false;  // an address nobody can parse goes nowhere
-  // A hook that fails cancels: the page stays where it is.
-  return guarded([&] { return entry.on_navigation(*target); }, false);
+std::optional<url::Url> parse_address(const char* address) {
+  return url::parse(address != nullptr ? address : "");
 }
 
 bool decide_navigation(WindowEntry& entry, WebKitNavigationPolicyDecision* decision) {
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(decision);
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const char* address = webkit_uri_request_get_uri(request);
-  std::string_view scheme = scheme_of(address != nullptr ? address : "");
-  if (same_scheme(scheme, "file")) {
-    // A page never leads to local files; what reaches here is a file dropped on a page that did
-    // not take it, which must not replace the page.
-    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-    return true;
-  }
-  if (!entry.on_navigation) {
-    webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
-    return true;
-  }
-  if (!is_page_scheme(scheme)) {
-    // mailto:, tel:, custom schemes: the view cannot show them; the hook routes them now.
-    if (ask_navigation_hook(entry, address)) {
-      webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
-    } else {
-      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-    }
-    return true;
-  }
-  WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
-  bool user_navigation = type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
-                         type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
-                         type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
-  if (is_web_scheme(scheme) && user_navigation) {
-    // Decided before the request goes out, so a routed address is requested once, by the
-    // window that shows it (one-time links are not used up by a request here).
-    if (!ask_navigation_hook(entry, address)) {
-      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-      return true;
-    }
-    entry.approved_address = address;
-  }
-  webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+  std::optional<url::Url> target =
+      parse_address(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  NavigationQuery query{
+      .target = target ? &*target : nullptr,
+      .type = navigation_type(webkit_navigation_action_get_navigation_type(action)),
+      .stage = NavigationStage::Action,
+      .hooked = static_cast<bool>(entry.on_navigation)};
+  apply_verdict(entry, WEBKIT_POLICY_DECISION(decision), query);
   return true;
 }
 
@@ -100,26 +83,26 @@ bool decide_response(WindowEntry& entry, WebKitResponsePolicyDecision* decision)
     webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
     return true;
   }
-  // Iframes are never routed: only the main frame's own document reaches the hook here, after
+  // Iframes are never routed: only the main frame's own document reaches the policy here, after
   // redirects and for navigations that no action asked about (scripts, the host's loads).
-  if (entry.on_navigation &&
-      webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
-    WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
-    const char* address = webkit_uri_request_get_uri(request);
-    std::optional<std::string> approved = std::exchange(entry.approved_address, std::nullopt);
-    bool already = approved && address != nullptr && *approved == address;
-    if (!already && is_web_scheme(scheme_of(address != nullptr ? address : "")) &&
-        !ask_navigation_hook(entry, address)) {
-      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-      return true;
-    }
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+    webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+    return true;
   }
-  webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+  std::optional<url::Url> target = parse_address(
+      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision)));
+  // Every main-frame response uses the approval up, whether it matches or not.
+  bool approved = entry.navigation.approved.take(target ? target->href() : std::string());
+  NavigationQuery query{.target = target ? &*target : nullptr,
+                        .stage = NavigationStage::Response,
+                        .hooked = static_cast<bool>(entry.on_navigation),
+                        .approved = approved};
+  apply_verdict(entry, WEBKIT_POLICY_DECISION(decision), query);
   return true;
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer data) {
+                          WebKitPolicyDecisionType type, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
@@ -134,18 +117,18 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return FALSE;
 }
 
-GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
+GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   WindowRegistry* registry = entry.registry;
   const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::optional<url::Url> target =
       url::parse(address != nullptr && *address != '\0' ? address : "about:blank");
   if (!target) return nullptr;
-  auto environment = std::make_shared<ViewEnvironment>(view);
+  PopupRequest request;
+  auto environment = std::make_shared<ViewEnvironment>(view, &request);
   // The requested geometry is known only at ready-to-show, where the shell applies it.
   NewWindowFeatures features{
       .inner_size = std::nullopt, .position = std::nullopt, .environment = environment};
-  environment->deciding = true;
   NewWindowAnswer answer;
   if (entry.on_new_window) {
     answer =
@@ -153,10 +136,10 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   } else if (auto built = registry->build_default_popup(environment)) {
     answer = NewWindowAnswer::serve(*built);
   }
-  environment->deciding = false;
-  if (!answer.window || environment->built_for_request == nullptr) return nullptr;
+  environment->end_request();
+  if (!answer.window || request.built == nullptr) return nullptr;
   WindowEntry* served = registry->entry(answer.window->label());
-  if (served == nullptr || served->view != environment->built_for_request) return nullptr;
+  if (served == nullptr || served->view != request.built) return nullptr;
   // The window holds the view; WebKit takes a reference of its own.
   return GTK_WIDGET(served->view);
 }
@@ -167,7 +150,7 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
 bool size_requested(const WindowEntry& entry, const GdkRectangle& geometry) {
   if (geometry.width <= 0 || geometry.height <= 0) return false;
   if (geometry.width == 100 && geometry.height == 100) return false;
-  return geometry.width != entry.opener_width || geometry.height != entry.opener_height;
+  return geometry.width != entry.popup.opener_width || geometry.height != entry.popup.opener_height;
 }
 
 void apply_requested_geometry(WindowEntry& entry, const GdkRectangle& geometry) {
@@ -176,25 +159,21 @@ void apply_requested_geometry(WindowEntry& entry, const GdkRectangle& geometry) 
   if (size_requested(entry, geometry)) {
     gtk_window_set_default_size(window, geometry.width, geometry.height);
     gtk_window_resize(window, geometry.width, geometry.height);
-    entry.last_size = {static_cast<std::uint32_t>(geometry.width * scale),
-                       static_cast<std::uint32_t>(geometry.height * scale)};
-    entry.placement.inner_size = entry.last_size;
+    entry.tracker.resized_to({static_cast<std::uint32_t>(geometry.width * scale),
+                              static_cast<std::uint32_t>(geometry.height * scale)});
   }
   if (geometry.x != 0 || geometry.y != 0) {
     gtk_window_move(window, geometry.x, geometry.y);
-    entry.last_position = {geometry.x * scale, geometry.y * scale};
-    entry.placement.position = entry.last_position;
-    entry.placement.position_before_maximize = entry.last_position;
-    entry.position_known = true;
+    entry.tracker.moved_to({geometry.x * scale, geometry.y * scale});
   }
 }
 
-void on_ready_to_show(WebKitWebView* view, gpointer data) {
+void on_ready_to_show(WebKitWebView* view, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  if (entry.ready_seen) return;  // it can come twice
-  entry.ready_seen = true;
-  if (entry.serving_request) {
-    entry.serving_request = false;
+  if (entry.popup.ready_seen) return;  // it can come twice
+  entry.popup.ready_seen = true;
+  if (entry.popup.serving_request) {
+    entry.popup.serving_request = false;
     GdkRectangle geometry{};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
     apply_requested_geometry(entry, geometry);
@@ -205,27 +184,20 @@ void on_ready_to_show(WebKitWebView* view, gpointer data) {
     if (context.on_window_created) context.on_window_created(label, GTK_WINDOW(window));
     if (entry.registry->entry(label) == nullptr) return;
   }
-  if (entry.show_when_ready) {
-    entry.show_when_ready = false;
+  if (entry.popup.show_when_ready) {
+    entry.popup.show_when_ready = false;
     show_entry(entry, entry.registry->take_startup_id());
   }
 }
 
-void on_close(WebKitWebView*, gpointer data) {
+void on_close(WebKitWebView*, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   // The page closes its window as the user would: the listener may keep it.
-  WindowRegistry* registry = entry.registry;
-  std::string label = entry.label;
-  entry.close_pending = true;
-  entry.close_cancelled = false;
-  send_window_event(entry, WindowEventKind::CloseRequested);
-  WindowEntry* still = registry->entry(label);
-  if (still == nullptr) return;
-  still->close_pending = false;
-  if (!still->close_cancelled) gtk_widget_destroy(GTK_WIDGET(still->window.get()));
+  GtkWidget* window = GTK_WIDGET(entry.window.get());
+  if (request_close(entry) == CloseAnswer::Close) gtk_widget_destroy(window);
 }
 
-void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
+void on_title(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   if (!entry.on_title) return;
   // No title yet (a load has just started): the window keeps the one it shows.
@@ -236,29 +208,30 @@ void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
   guarded([&] { hook(*window, title); });
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
-      entry.load_pending = true;
+      entry.navigation.load_pending = true;
       break;
     case WEBKIT_LOAD_COMMITTED: {
-      entry.load_pending = false;
+      entry.navigation.load_pending = false;
       const char* address = webkit_web_view_get_uri(view);
-      entry.committed = url::parse(address != nullptr ? address : "");
+      entry.navigation.committed = url::parse(address != nullptr ? address : "");
       break;
     }
     case WEBKIT_LOAD_FINISHED:
-      entry.load_pending = false;
+      entry.navigation.load_pending = false;
       break;
     case WEBKIT_LOAD_REDIRECTED:
       break;
   }
 }
 
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                        gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  entry.load_pending = false;
+  entry.navigation.load_pending = false;
   // A response the hook ignored ends as "frame load interrupted": the page stays as it was,
   // with no error page over it.
   return g_error_matches(error, WEBKIT_POLICY_ERROR,
@@ -266,17 +239,18 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, 
          g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
 }
 
-void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   // Same-document changes (fragment, pushState) move the committed address too, but a pending
   // load's address is not a document yet.
-  if (entry.load_pending) return;
+  if (entry.navigation.load_pending) return;
   const char* address = webkit_web_view_get_uri(view);
-  if (auto parsed = url::parse(address != nullptr ? address : "")) entry.committed = parsed;
+  if (auto parsed = url::parse(address != nullptr ? address : ""))
+    entry.navigation.committed = parsed;
 }
 
 void on_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                           gpointer data) {
+                           gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   // A crashed page would leave a blank window for good: load it again, but not in a loop when
   // the page crashes its process at once every time.
@@ -287,7 +261,7 @@ void on_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReaso
   webkit_web_view_reload(view);
 }
 
-gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
+gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) noexcept {
   return receive_page_call(*static_cast<WindowEntry*>(data), view, message);
 }
 

@@ -10,26 +10,61 @@
 
 #include "common/context.hpp"
 #include "common/gobject_ptr.hpp"
+#include "pravela/shell/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
 #include "pravela/url/url.hpp"
+#include "web/placement_tracker.hpp"
 
 namespace pravela::shell::gtk {
 
 class WindowRegistry;
 
+// A page's new-window request while the hook decides it, owned by the `create` handler: the
+// view built for it, which `create` returns to WebKit.
+struct PopupRequest {
+  WebKitWebView* built = nullptr;
+};
+
 // The environment a new-window request carries: the requesting view, which the popup's view
-// must be related to (that keeps `window.opener` and the handle the page holds).
+// must be related to (that keeps `window.opener` and the handle the page holds), and the
+// request while it is being decided.
 class ViewEnvironment final : public WebViewEnvironment {
  public:
-  explicit ViewEnvironment(WebKitWebView* opener) : opener_(ref_object(opener)) {}
+  ViewEnvironment(WebKitWebView* opener, PopupRequest* request)
+      : opener_(ref_object(opener)), request_(request) {}
   WebKitWebView* opener() const { return opener_.get(); }
-
-  // Set while the request is being decided: the view built for it, which `create` returns.
-  mutable WebKitWebView* built_for_request = nullptr;
-  mutable bool deciding = false;
+  // Null once the request is decided: a window built later from this environment serves no
+  // request.
+  PopupRequest* request() const { return request_; }
+  void end_request() { request_ = nullptr; }
 
  private:
   GObjectPtr<WebKitWebView> opener_;
+  PopupRequest* request_;
+};
+
+// Navigation: the hook's approval at the action, so the response stage does not ask again;
+// whether a load is under way; the address of the document the view committed last.
+struct NavigationState {
+  ApprovedAddress approved;
+  bool load_pending = false;
+  std::optional<url::Url> committed;
+};
+
+// A popup built for a page's request waits for ready-to-show: the requested geometry comes then.
+struct PopupReadiness {
+  bool serving_request = false;  // realized and announced at ready-to-show
+  bool show_when_ready = false;
+  bool ready_seen = false;
+  // The opener's view size when the popup was built: `open()` without features reports it.
+  int opener_width = -1;
+  int opener_height = -1;
+};
+
+// A close request in progress: the listener may cancel it.
+struct CloseRequest {
+  bool pending = false;
+  bool cancelled = false;
 };
 
 struct WindowEntry {
@@ -49,39 +84,15 @@ struct WindowEntry {
   GObjectPtr<GtkWindow> window;   // our reference: valid until the entry is dropped
   WebKitWebView* view = nullptr;  // owned by the window
 
-  // Navigation: an address the hook already let through at the action stage, so the response
-  // stage does not ask again; the address of the document the view committed last.
-  std::optional<std::string> approved_address;
-  bool load_pending = false;
-  std::optional<url::Url> committed;
+  NavigationState navigation;
+  PopupReadiness popup;
+  PlacementTracker tracker;
+  CloseRequest close;
 
-  // A popup waits for ready-to-show: the requested geometry comes then.
-  bool serving_request = false;  // realized and announced at ready-to-show
-  bool show_when_ready = false;
-  bool ready_seen = false;
-  // The opener's view size when the popup was built: `open()` without features reports it.
-  int opener_width = -1;
-  int opener_height = -1;
-
-  // Placement as tracked while on screen (physical pixels): `placement` holds what a restore
-  // needs (the size and position outside maximize), `last_*` what the window last had.
-  TrackedPlacement placement;
-  bool position_known = false;
-  PhysicalPosition last_position;
-  PhysicalSize last_size;
   bool iconified = false;
   bool webview_hidden = false;
-
-  // Close request in progress: the listener may cancel it.
-  bool close_cancelled = false;
-  bool close_pending = false;
-
   std::optional<RgbaImage> overlay;
   gint64 last_crash_reload = 0;  // monotonic microseconds
-
-  // Geometry of the last configure, to tell a resize from a move.
-  int last_width = -1;
-  int last_height = -1;
 };
 
 // The entry a view or window belongs to (null when none).
@@ -108,7 +119,13 @@ void focus_view(WindowEntry& entry);
 // A timestamp the window manager accepts for presenting the window (the X server's time).
 guint32 present_time(const WindowEntry& entry);
 
-// The window listener with one event; returns whether a close was cancelled.
+// Sends the window listener one event. A close request's event can cancel the close while the
+// listener runs; see request_close.
 void send_window_event(WindowEntry& entry, WindowEventKind kind);
+
+// Asks the listener about closing the window (the user's or the page's request). The entry may
+// be gone afterwards, which counts as kept: there is nothing left to close.
+enum class CloseAnswer { Close, Keep };
+CloseAnswer request_close(WindowEntry& entry);
 
 }  // namespace pravela::shell::gtk

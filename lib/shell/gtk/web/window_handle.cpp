@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/images.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/window_entry.hpp"
@@ -12,14 +13,6 @@ namespace {
 
 bool on_screen(const WindowEntry& entry) {
   return gtk_widget_get_mapped(GTK_WIDGET(entry.window.get())) && !entry.iconified;
-}
-
-Status valid_overlay(const RgbaImage& image) {
-  if (image.width == 0 || image.height == 0 ||
-      image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
-    return fail("the overlay icon is not a width x height RGBA image");
-  }
-  return {};
 }
 
 }  // namespace
@@ -50,7 +43,7 @@ Status WindowHandle::hide() {
   return with_entry<Status>([](WindowEntry& entry) -> Status {
     if (on_screen(entry)) track_placement(entry);
     gtk_widget_hide(GTK_WIDGET(entry.window.get()));
-    entry.placement.visible = false;
+    entry.tracker.placement().visible = false;
     notify_placement(entry);
     return {};
   });
@@ -115,14 +108,14 @@ Result<bool> WindowHandle::is_maximized() {
 Result<PhysicalPosition> WindowHandle::outer_position() {
   return with_entry<Result<PhysicalPosition>>([](WindowEntry& entry) -> Result<PhysicalPosition> {
     if (on_screen(entry)) track_placement(entry);
-    return entry.last_position;
+    return entry.tracker.last_position();
   });
 }
 
 Result<PhysicalSize> WindowHandle::inner_size() {
   return with_entry<Result<PhysicalSize>>([](WindowEntry& entry) -> Result<PhysicalSize> {
     if (on_screen(entry)) track_placement(entry);
-    return entry.last_size;
+    return entry.tracker.last_size();
   });
 }
 
@@ -130,12 +123,7 @@ Status WindowHandle::set_position(PhysicalPosition position) {
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
     int scale = scale_of(entry);
     gtk_window_move(entry.window.get(), position.x / scale, position.y / scale);
-    entry.last_position = position;
-    entry.position_known = true;
-    if (!entry.placement.maximized && !entry.placement.fullscreen) {
-      entry.placement.position = position;
-      entry.placement.position_before_maximize = position;
-    }
+    entry.tracker.moved_to(position);
     notify_placement(entry);
     return {};
   });
@@ -149,10 +137,7 @@ Status WindowHandle::set_inner_size(PhysicalSize size) {
     gint width = static_cast<gint>(size.width) / scale;
     gint height = static_cast<gint>(size.height) / scale;
     gtk_window_resize(entry.window.get(), width, height);
-    entry.last_size = size;
-    if (!entry.placement.maximized && !entry.placement.fullscreen) {
-      entry.placement.inner_size = size;
-    }
+    entry.tracker.resized_to(size);
     notify_placement(entry);
     return {};
   });
@@ -185,7 +170,9 @@ Status WindowHandle::navigate(const url::Url& target) {
 
 Status WindowHandle::set_overlay_icon(const std::optional<RgbaImage>& overlay) {
   if (overlay) {
-    if (Status valid = valid_overlay(*overlay); !valid) return valid;
+    if (Status valid = check_image(*overlay); !valid) {
+      return fail("the overlay icon is unusable: " + valid.error().text);
+    }
   }
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
     entry.overlay = overlay;

@@ -11,26 +11,24 @@ namespace {
 
 constexpr char kEntryKey[] = "pravela-window-entry";
 
-gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   if (entry.iconified) return FALSE;
-  bool resized = event->width != entry.last_width || event->height != entry.last_height;
-  entry.last_width = event->width;
-  entry.last_height = event->height;
+  bool resized = entry.tracker.configured(event->width, event->height);
   track_placement(entry);
   send_window_event(entry, resized ? WindowEventKind::Resized : WindowEventKind::Other);
   return FALSE;
 }
 
-gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   GdkWindowState state = event->new_window_state;
   bool iconified = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
   bool iconify_changed = (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0;
   entry.iconified = iconified;
   if (!iconified && gtk_widget_get_mapped(GTK_WIDGET(entry.window.get()))) {
-    entry.placement.maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
-    entry.placement.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    entry.tracker.placement().maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    entry.tracker.placement().fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     track_placement(entry);
   }
   // Iconify comes with no configure event: without this, minimizing would never hide the page.
@@ -38,37 +36,30 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
   return FALSE;
 }
 
-gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) noexcept {
   send_window_event(*static_cast<WindowEntry*>(data), WindowEventKind::Focused);
   return FALSE;
 }
 
-gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) noexcept {
   send_window_event(*static_cast<WindowEntry*>(data), WindowEventKind::Other);
   return FALSE;
 }
 
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  auto& entry = *static_cast<WindowEntry*>(data);
-  entry.close_pending = true;
-  entry.close_cancelled = false;
-  send_window_event(entry, WindowEventKind::CloseRequested);
-  // The listener may have destroyed the window: find it again by label.
-  WindowEntry* still = entry.registry->entry(entry.label);
-  if (still == nullptr) return TRUE;
-  still->close_pending = false;
-  return still->close_cancelled ? TRUE : FALSE;
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
+  // TRUE keeps the window; GTK destroys it otherwise.
+  return request_close(*static_cast<WindowEntry*>(data)) == CloseAnswer::Keep ? TRUE : FALSE;
 }
 
-void on_destroy(GtkWidget*, gpointer data) {
+void on_destroy(GtkWidget*, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   std::string label = entry.label;
   entry.registry->forget(label);  // `entry` is gone after this
 }
 
-void on_map(GtkWidget*, gpointer data) {
+void on_map(GtkWidget*, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  entry.placement.visible = true;
+  entry.tracker.placement().visible = true;
 }
 
 }  // namespace
@@ -124,38 +115,26 @@ void track_placement(WindowEntry& entry) {
   PhysicalPosition position{x * scale, y * scale};
   PhysicalSize size{static_cast<std::uint32_t>(width * scale),
                     static_cast<std::uint32_t>(height * scale)};
-  entry.last_position = position;
-  entry.last_size = size;
-  entry.position_known = true;
   bool maximized = gtk_window_is_maximized(window);
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   bool fullscreen =
       gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_FULLSCREEN);
-  TrackedPlacement& placement = entry.placement;
-  placement.position = position;
-  if (!maximized && !fullscreen) {
-    // What a restore needs: the place and size the window has outside maximize.
-    placement.position_before_maximize = position;
-    placement.inner_size = size;
-  }
-  placement.maximized = maximized;
-  placement.fullscreen = fullscreen;
-  placement.decorated = gtk_window_get_decorated(window);
-  placement.visible = true;
+  entry.tracker.observed(position, size, maximized, fullscreen, gtk_window_get_decorated(window));
   notify_placement(entry);
 }
 
 void notify_placement(WindowEntry& entry) {
   if (entry.context->on_placement_changed) {
-    entry.context->on_placement_changed(entry.label, entry.placement);
+    entry.context->on_placement_changed(entry.label, entry.tracker.placement());
   }
 }
 
 void move_to_tracked(WindowEntry& entry) {
   // GTK forgets a hidden window's place: it would come back wherever the window manager likes.
-  if (!entry.position_known) return;
+  if (!entry.tracker.position_known()) return;
   int scale = scale_of(entry);
-  gtk_window_move(entry.window.get(), entry.last_position.x / scale, entry.last_position.y / scale);
+  PhysicalPosition at = entry.tracker.last_position();
+  gtk_window_move(entry.window.get(), at.x / scale, at.y / scale);
 }
 
 guint32 present_time(const WindowEntry& entry) {
@@ -175,6 +154,18 @@ void focus_view(WindowEntry& entry) {
   gtk_widget_grab_focus(GTK_WIDGET(entry.view));
 }
 
+CloseAnswer request_close(WindowEntry& entry) {
+  WindowRegistry* registry = entry.registry;
+  std::string label = entry.label;
+  entry.close = {.pending = true, .cancelled = false};
+  send_window_event(entry, WindowEventKind::CloseRequested);
+  // The listener may have destroyed the window: find it again by label.
+  WindowEntry* still = registry->entry(label);
+  if (still == nullptr) return CloseAnswer::Keep;
+  still->close.pending = false;
+  return still->close.cancelled ? CloseAnswer::Keep : CloseAnswer::Close;
+}
+
 void send_window_event(WindowEntry& entry, WindowEventKind kind) {
   ShellContext& context = *entry.context;
   if (!context.window_listener || context.app == nullptr) return;
@@ -188,8 +179,8 @@ void send_window_event(WindowEntry& entry, WindowEventKind kind) {
       auto cancel = [&]() -> Status {
         WindowEntry* found = registry->entry(label);
         if (found == nullptr) return fail("window " + label + " is gone");
-        if (!found->close_pending) return fail("window " + label + " has no close request");
-        found->close_cancelled = true;
+        if (!found->close.pending) return fail("window " + label + " has no close request");
+        found->close.cancelled = true;
         return {};
       };
       return ui != nullptr ? run_on_ui(*ui, cancel) : cancel();

@@ -103,8 +103,8 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
     view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related->opener()));
     GtkAllocation opener{};
     gtk_widget_get_allocation(GTK_WIDGET(related->opener()), &opener);
-    entry->opener_width = opener.width;
-    entry->opener_height = opener.height;
+    entry->popup.opener_width = opener.width;
+    entry->popup.opener_height = opener.height;
   } else {
     auto manager = adopt_object(webkit_user_content_manager_new());
     add_page_scripts(manager.get(), spec.document_start_scripts, environment_->gate_property(),
@@ -141,17 +141,13 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
 
   WindowEntry& built = *entry;
   int scale = gtk_widget_get_scale_factor(window);
-  built.placement.inner_size = {size.width * static_cast<std::uint32_t>(scale),
-                                size.height * static_cast<std::uint32_t>(scale)};
-  built.last_size = built.placement.inner_size;
+  built.tracker.resized_to({size.width * static_cast<std::uint32_t>(scale),
+                            size.height * static_cast<std::uint32_t>(scale)});
   if (spec.position) {
     gtk_window_move(GTK_WINDOW(window), spec.position->x, spec.position->y);
-    built.placement.position = {spec.position->x * scale, spec.position->y * scale};
-    built.placement.position_before_maximize = built.placement.position;
-    built.last_position = built.placement.position;
-    built.position_known = true;
+    built.tracker.moved_to({spec.position->x * scale, spec.position->y * scale});
   }
-  built.placement.visible = false;
+  built.tracker.placement().visible = false;
 
   attach_entry(built);
   connect_view_signals(built);
@@ -162,14 +158,15 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
     labels_.insert(built.label);
   }
 
-  if (related != nullptr && related->deciding && related->built_for_request == nullptr) {
+  PopupRequest* request = related != nullptr ? related->request() : nullptr;
+  if (request != nullptr && request->built == nullptr) {
     // WebKit loads the requested address into this view itself once `create` returns it. The
     // requested geometry comes with ready-to-show, computed from the view's size: the window
     // stays unrealized (and the view unallocated) until then, or a request for 400 x 300 comes
     // out as the minimum 100 x 100.
-    related->built_for_request = view;
-    built.serving_request = true;
-    built.show_when_ready = spec.visible;
+    request->built = view;
+    built.popup.serving_request = true;
+    built.popup.show_when_ready = spec.visible;
     return handle(built.label);
   }
   gtk_widget_realize(window);
@@ -253,7 +250,7 @@ void WindowRegistry::close_all() {
 std::optional<TrackedPlacement> WindowRegistry::placement(std::string_view label) const {
   WindowEntry* found = entry(label);
   if (found == nullptr) return std::nullopt;
-  return found->placement;
+  return found->tracker.placement();
 }
 
 Status WindowRegistry::restore_placement(std::string_view label, const TrackedPlacement& placement,
@@ -264,32 +261,28 @@ Status WindowRegistry::restore_placement(std::string_view label, const TrackedPl
   int scale = scale_of(*found);
   if (which.decorations) {
     gtk_window_set_decorated(window, placement.decorated);
-    found->placement.decorated = placement.decorated;
+    found->tracker.placement().decorated = placement.decorated;
   }
   if (which.position) {
     PhysicalPosition at =
         placement.maximized ? placement.position_before_maximize : placement.position;
     gtk_window_move(window, at.x / scale, at.y / scale);
-    found->placement.position = at;
-    found->placement.position_before_maximize = at;
-    found->last_position = at;
-    found->position_known = true;
+    found->tracker.moved_to(at);
   }
   if (which.size && placement.inner_size.width > 0 && placement.inner_size.height > 0) {
     gint width = static_cast<gint>(placement.inner_size.width) / scale;
     gint height = static_cast<gint>(placement.inner_size.height) / scale;
     gtk_window_resize(window, width, height);
     gtk_window_set_default_size(window, width, height);
-    found->placement.inner_size = placement.inner_size;
-    found->last_size = placement.inner_size;
+    found->tracker.resized_to(placement.inner_size);
   }
   if (which.maximized && placement.maximized) {
     gtk_window_maximize(window);
-    found->placement.maximized = true;
+    found->tracker.placement().maximized = true;
   }
   if (which.fullscreen && placement.fullscreen) {
     gtk_window_fullscreen(window);
-    found->placement.fullscreen = true;
+    found->tracker.placement().fullscreen = true;
   }
   notify_placement(*found);
   return {};

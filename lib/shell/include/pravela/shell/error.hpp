@@ -11,9 +11,22 @@ struct Error {
   std::string text;
 };
 
+// Classes rather than aliases of std::expected, so that they can be [[nodiscard]]: a failure is
+// handled or dropped on purpose (ignore), never forgotten.
 template <class T>
-using Result = std::expected<T, Error>;
-using Status = std::expected<void, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+ public:
+  using std::expected<T, Error>::expected;
+  Result(const std::expected<T, Error>& other) : std::expected<T, Error>(other) {}
+  Result(std::expected<T, Error>&& other) : std::expected<T, Error>(std::move(other)) {}
+};
+
+class [[nodiscard]] Status : public std::expected<void, Error> {
+ public:
+  using std::expected<void, Error>::expected;
+  Status(const std::expected<void, Error>& other) : std::expected<void, Error>(other) {}
+  Status(std::expected<void, Error>&& other) : std::expected<void, Error>(std::move(other)) {}
+};
 
 inline std::unexpected<Error> fail(std::string text) {
   return std::unexpected<Error>(Error{std::move(text)});

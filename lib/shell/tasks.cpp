@@ -63,6 +63,40 @@ bool UiThread::post_and_wait(std::function<void()> job) {
   return false;
 }
 
+bool UiThread::post_and_wait_for_finish(std::function<void(std::function<void()> finish)> job) {
+  auto waits = waits_;
+  auto state = std::make_shared<JobState>(JobState::Queued);
+  {
+    std::lock_guard lock(waits->mutex);
+    if (waits->closed) return false;
+  }
+  std::function<void()> finish = [waits, state] {
+    {
+      std::lock_guard lock(waits->mutex);
+      if (*state != JobState::Running) return;  // abandoned, or finished once already
+      *state = JobState::Done;
+    }
+    waits->changed.notify_all();
+  };
+  bool posted = post([waits, state, finish, job = std::move(job)] {
+    {
+      std::lock_guard lock(waits->mutex);
+      if (*state != JobState::Queued) return;
+      *state = JobState::Running;
+    }
+    job(finish);
+  });
+  if (!posted) return false;
+
+  std::unique_lock lock(waits->mutex);
+  // Unlike post_and_wait, a started job is not waited for after close: its answer would come
+  // from a loop that no longer runs.
+  waits->changed.wait(lock, [&] { return *state == JobState::Done || waits->closed; });
+  if (*state == JobState::Done) return true;
+  *state = JobState::Abandoned;
+  return false;
+}
+
 void UiThread::close() {
   {
     std::lock_guard lock(waits_->mutex);

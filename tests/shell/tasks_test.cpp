@@ -6,8 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -171,6 +173,56 @@ TEST(RunOnUi, FailsAtOnceWhenTheLoopRefusesTheJob) {
     EXPECT_EQ(answer.error().text, kUiThreadGoneText);
   });
   worker.join();
+}
+
+// An asynchronous call on the UI thread: the worker waits for its completion, which comes on a
+// later turn of the loop, and not merely for the job that started it.
+TEST(PostAndWaitForFinish, WaitsForTheCompletionNotTheStart) {
+  TestLoop loop;
+  auto answer = std::make_shared<std::atomic<int>>(0);
+  std::promise<bool> waited;
+  auto finished = waited.get_future();
+  std::thread worker([&] {
+    waited.set_value(loop.post_and_wait_for_finish([&loop, answer](std::function<void()> finish) {
+      // The completion: posted again, as a platform's asynchronous answer would come.
+      ASSERT_TRUE(loop.post([answer, finish] {
+        *answer = 42;
+        finish();
+      }));
+    }));
+  });
+  ASSERT_TRUE(loop.wait_for_queued(1));
+  EXPECT_EQ(loop.run_queued(), 1U);  // the start only
+  EXPECT_EQ(finished.wait_for(50ms), std::future_status::timeout) << "answered before finish";
+  EXPECT_EQ(loop.run_queued(), 1U);  // the completion
+  ASSERT_EQ(finished.wait_for(20s), std::future_status::ready);
+  EXPECT_TRUE(finished.get());
+  EXPECT_EQ(answer->load(), 42);
+  worker.join();
+}
+
+TEST(PostAndWaitForFinish, CloseEndsTheWaitWhileTheAnswerIsOut) {
+  TestLoop loop;
+  std::function<void()> pending_finish;
+  std::promise<bool> waited;
+  auto finished = waited.get_future();
+  std::thread worker([&] {
+    waited.set_value(loop.post_and_wait_for_finish(
+        [&pending_finish](std::function<void()> finish) { pending_finish = std::move(finish); }));
+  });
+  ASSERT_TRUE(loop.wait_for_queued(1));
+  EXPECT_EQ(loop.run_queued(), 1U);
+  ASSERT_TRUE(pending_finish);
+  loop.close();  // the loop ends before the answer comes
+  ASSERT_EQ(finished.wait_for(20s), std::future_status::ready);
+  EXPECT_FALSE(finished.get());
+  worker.join();
+  pending_finish();  // a late completion finds nobody waiting, and does no harm
+  std::thread late([&] {
+    EXPECT_FALSE(loop.post_and_wait_for_finish([](std::function<void()> finish) { finish(); }));
+  });
+  late.join();
+  EXPECT_EQ(loop.queued(), 0U);
 }
 
 TEST(TaskRuntime, RunsEveryTaskOffTheSpawningThread) {

@@ -28,6 +28,8 @@ gboolean shell_application_dbus_register(GApplication* application, GDBusConnect
     return FALSE;
   }
   if (self->hooks == nullptr || !self->hooks->export_objects) return TRUE;
+  // FIXME: a barrier written by hand here and in dbus_unregister; guarded() should hold it, as it
+  // does in the shell's other C callbacks.
   try {
     return self->hooks->export_objects(connection, error) ? TRUE : FALSE;
   } catch (...) {
@@ -76,12 +78,12 @@ static void shell_application_init(ShellApplication* self) {
   self->display_opened = FALSE;
 }
 
-GtkApplication* new_shell_application(const std::string& identifier, GApplicationFlags flags,
-                                      ApplicationHooks* hooks) {
+GObjectPtr<GtkApplication> new_shell_application(const std::string& identifier,
+                                                 GApplicationFlags flags, ApplicationHooks* hooks) {
   gpointer object = g_object_new(shell_application_get_type(), "application-id", identifier.c_str(),
                                  "flags", flags, nullptr);
   as_shell(object)->hooks = hooks;
-  return GTK_APPLICATION(object);
+  return adopt_object(GTK_APPLICATION(object));
 }
 
 bool display_opened(GtkApplication* application) {

@@ -11,6 +11,8 @@
 
 #include <gtk/gtk.h>
 
+#include "common/gobject_ptr.hpp"
+
 namespace pravela::shell::gtk {
 
 struct ApplicationHooks {
@@ -21,8 +23,8 @@ struct ApplicationHooks {
 };
 
 // A new application object (not registered yet). The hooks must outlive it.
-GtkApplication* new_shell_application(const std::string& identifier, GApplicationFlags flags,
-                                      ApplicationHooks* hooks);
+GObjectPtr<GtkApplication> new_shell_application(const std::string& identifier,
+                                                 GApplicationFlags flags, ApplicationHooks* hooks);
 
 // After a registration that made this process the primary (or a non-unique) instance: whether
 // GTK could open the display during start-up.

@@ -6,6 +6,7 @@
 
 #include <glib.h>
 
+#include "common/gobject_ptr.hpp"
 #include "pravela/shell/tasks.hpp"
 
 namespace pravela::shell::gtk {
@@ -23,7 +24,7 @@ class GlibUiThread final : public UiThread {
 
  private:
   std::thread::id owner_;
-  GMainContext* context_;
+  GMainContextPtr context_;
 };
 
 }  // namespace pravela::shell::gtk

@@ -52,7 +52,6 @@ GtkApp::~GtkApp() {
   // Only a start-up that failed destroys the application; nothing runs yet.
   windows_.reset();
   tasks_.reset();
-  if (loop_ != nullptr) g_main_loop_unref(loop_);
 }
 
 Result<GtkApp*> GtkApp::start(AppAssembly assembly, const ShellConfig& config,
@@ -150,7 +149,7 @@ Status GtkApp::initialize_windows() {
   if (placement_) placement_->attach(context_, *windows_);
   if (Status ready = windows_->init(); !ready) return ready;
   instance_->set_receiver([this](ForwardedLaunch launch) { receive(std::move(launch)); });
-  loop_ = g_main_loop_new(nullptr, FALSE);
+  loop_.reset(g_main_loop_new(nullptr, FALSE));
   return {};
 }
 
@@ -179,7 +178,7 @@ int GtkApp::run() {
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
-  g_main_loop_run(loop_);
+  g_main_loop_run(loop_.get());
   wind_down();
   return exit_code_.load();
 }
@@ -246,7 +245,7 @@ void GtkApp::exit(int code) {
   exit_code_.store(code);
   // Quitting from inside the loop is always right; posting covers a request made before the
   // loop runs, which a direct quit would miss.
-  if (!ui_->post([loop = loop_] { g_main_loop_quit(loop); })) g_main_loop_quit(loop_);
+  if (!ui_->post([loop = loop_.get()] { g_main_loop_quit(loop); })) g_main_loop_quit(loop_.get());
 }
 
 Status GtkApp::open_with_default_handler(std::string_view url) {

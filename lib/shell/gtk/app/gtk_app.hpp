@@ -91,7 +91,7 @@ class GtkApp final : public App {
   std::unique_ptr<WindowRegistry> windows_;
   std::unique_ptr<StatusNotifierItem> tray_;  // UI thread
 
-  GMainLoop* loop_ = nullptr;
+  GMainLoopPtr loop_;
   std::vector<guint> signal_sources_;
   bool ready_ = false;                    // UI thread: the setup hook has succeeded
   std::vector<ForwardedLaunch> pending_;  // UI thread: launches received before that

@@ -107,7 +107,7 @@ Status SingleInstance::start(GApplicationFlags flags) {
     g_dbus_connection_unregister_object(exported_on_.get(), registration_);
     registration_ = 0;
   }
-  application_ = adopt_object(new_shell_application(identifier_, flags, &hooks_));
+  application_ = new_shell_application(identifier_, flags, &hooks_);
   GErrorPtr error;
   if (!g_application_register(G_APPLICATION(application_.get()), nullptr, error.out())) {
     return fail(error.message());
@@ -187,6 +187,8 @@ void SingleInstance::on_method_call(GDBusConnection*, const gchar*, const gchar*
     return;
   }
   ForwardedLaunch launch;
+  // FIXME: barriers written by hand here and below; guarded() should hold them, as it does in
+  // the shell's other C callbacks.
   try {
     launch = read_launch(parameters);
   } catch (...) {

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "common/dbus_interface.hpp"
+#include "common/guarded.hpp"
 #include "common/images.hpp"
 
 namespace pravela::shell::gtk {
@@ -159,14 +160,13 @@ void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gc
   GVariantPtr arguments(g_variant_ref(parameters));
   // Answer before the handler runs: it may take its time, or end the program.
   g_dbus_method_invocation_return_value(invocation, nullptr);
-  try {
+  guarded([&] {
     // A left click is Activate; the middle button is SecondaryActivate; the host opens the
     // menu on a right click itself and may tell the item with ContextMenu.
     if (name == "Activate") self->deliver_click(MouseButton::Left, arguments.get());
     if (name == "SecondaryActivate") self->deliver_click(MouseButton::Middle, arguments.get());
     if (name == "ContextMenu") self->deliver_click(MouseButton::Right, arguments.get());
-  } catch (...) {
-  }
+  });
 }
 
 GVariant* StatusNotifierItem::property(const gchar* name) const {
@@ -190,12 +190,12 @@ GVariant* StatusNotifierItem::property(const gchar* name) const {
 GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const gchar*, const gchar*,
                                               const gchar*, const gchar* name, GError** error,
                                               gpointer data) noexcept {
-  try {
-    return static_cast<const StatusNotifierItem*>(data)->property(name);
-  } catch (...) {
+  GVariant* value =
+      guarded([&] { return static_cast<const StatusNotifierItem*>(data)->property(name); },
+              static_cast<GVariant*>(nullptr));
+  if (value == nullptr)
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "cannot read %s", name);
-    return nullptr;
-  }
+  return value;
 }
 
 }  // namespace pravela::shell::gtk

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "common/guarded.hpp"
+
 namespace pravela::shell::gtk {
 namespace {
 
@@ -66,10 +68,7 @@ void TrayMenu::activated(DbusmenuMenuitem* item, guint, gpointer data) noexcept 
   auto* self = static_cast<TrayMenu*>(data);
   const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kItemIdKey));
   if (id == nullptr || !self->on_activated_) return;
-  try {
-    self->on_activated_(id);
-  } catch (...) {
-  }
+  guarded([&] { self->on_activated_(id); });
 }
 
 }  // namespace pravela::shell::gtk

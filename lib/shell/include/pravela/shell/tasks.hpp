@@ -39,6 +39,13 @@ class UiThread {
   // refer to the caller's locals). Never call it on the UI thread: use run_on_ui.
   bool post_and_wait(std::function<void()> job);
 
+  // The same for a UI-thread call that answers later (an asynchronous call of the platform): the
+  // job starts it and hands its completion `finish`, which the completion calls on the UI thread
+  // once the answer is in; the worker waits for `finish`, not for the job's return. False as
+  // above, and also when close() comes while the answer is still out: the job and its
+  // completion must then write nowhere but into state they share (the caller has gone).
+  bool post_and_wait_for_finish(std::function<void(std::function<void()> finish)> job);
+
   // The loop is ending: every post_and_wait still waiting answers false at once, and so does
   // every later one. Exit never waits for a worker.
   void close();

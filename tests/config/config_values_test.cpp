@@ -40,13 +40,14 @@ TEST(ConfigValues, SiteNamesAreDerivedFromThePanelHost) {
   EXPECT_EQ(cfg::kBackofficeSitePattern, "https://" + std::string(expected.backoffice_host) + "/*");
 }
 
+// The version and package name come from the project's own declaration (the root
+// CMakeLists.txt), which the generated header must follow rather than restate.
 TEST(ConfigValues, IdentityIsOneVersionEverywhere) {
-  EXPECT_EQ(cfg::kProductName, "Pravela");
-  EXPECT_EQ(cfg::kVersion, "0.3.3");
+  EXPECT_EQ(cfg::kVersion, PRAVELA_PROJECT_VERSION);
   EXPECT_EQ(std::to_string(cfg::kVersionMajor) + "." + std::to_string(cfg::kVersionMinor) + "." +
                 std::to_string(cfg::kVersionPatch),
-            cfg::kVersion);
-  EXPECT_EQ(cfg::kPackageName, "pravela-desktop");
+            PRAVELA_PROJECT_VERSION);
+  EXPECT_EQ(cfg::kPackageName, PRAVELA_PROJECT_NAME);
 }
 
 TEST(ConfigValues, OriginsSerializeWithoutSlashOrPort) {

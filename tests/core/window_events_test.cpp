@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,136 +43,152 @@ struct VisibilityCase {
   bool minimized;
   std::vector<const char*> failing;  // window operations that answer an error
   bool page_hidden_before;
-  Calls calls;  // every call the listener makes on the window
+  Calls changes;  // what the listener changes on the window; which queries it asks is its own
+  bool page_shown_after;
 };
 
-TEST_F(WindowEvents, ResizeAndFocusKeepThePageHiddenExactlyWhileItCannotBeSeen) {
-  const VisibilityCase cases[] = {
-      {"resize of a window in view: nothing changes",
-       "main",
-       WindowEventKind::Resized,
-       true,
-       false,
-       {},
-       false,
-       {"is_visible()", "is_minimized()"}},
-      {"minimized: the page is hidden",
-       "main",
-       WindowEventKind::Resized,
-       true,
-       true,
-       {},
-       false,
-       {"is_visible()", "is_minimized()", "set_webview_visible(false)"}},
-      {"minimized again: already hidden, nothing more",
-       "main",
-       WindowEventKind::Resized,
-       true,
-       true,
-       {},
-       true,
-       {"is_visible()", "is_minimized()"}},
-      {"restored: the page is shown again",
-       "main",
-       WindowEventKind::Resized,
-       true,
-       false,
-       {},
-       true,
-       {"is_visible()", "is_minimized()", "set_webview_visible(true)"}},
-      {"hidden window: not even asked whether minimized",
-       "main",
-       WindowEventKind::Focused,
-       false,
-       false,
-       {},
-       false,
-       {"is_visible()", "set_webview_visible(false)"}},
-      {"focus on a restored window whose page was hidden",
-       "main",
-       WindowEventKind::Focused,
-       true,
-       false,
-       {},
-       true,
-       {"is_visible()", "is_minimized()", "set_webview_visible(true)"}},
-      {"visibility unknown, minimized: hidden",
-       "main",
-       WindowEventKind::Resized,
-       true,
-       true,
-       {"main.is_visible"},
-       false,
-       {"is_visible()", "is_minimized()", "set_webview_visible(false)"}},
-      {"both questions fail: the page counts as seen",
-       "main",
-       WindowEventKind::Resized,
-       false,
-       true,
-       {"main.is_visible", "main.is_minimized"},
-       true,
-       {"is_visible()", "is_minimized()", "set_webview_visible(true)"}},
-      {"not visible, minimized unknown: hidden",
-       "main",
-       WindowEventKind::Resized,
-       false,
-       false,
-       {"main.is_minimized"},
-       false,
-       {"is_visible()", "set_webview_visible(false)"}},
-      {"every window is followed, not only main",
-       "popup-1",
-       WindowEventKind::Resized,
-       true,
-       true,
-       {},
-       false,
-       {"is_visible()", "is_minimized()", "set_webview_visible(false)"}},
-      {"the backoffice window comes back",
-       "backoffice",
-       WindowEventKind::Focused,
-       true,
-       false,
-       {},
-       true,
-       {"is_visible()", "is_minimized()", "set_webview_visible(true)"}},
-      {"other events do nothing, even when the page is out of step",
-       "main",
-       WindowEventKind::Other,
-       true,
-       true,
-       {},
-       false,
-       {}},
-      {"other events do nothing (restored)",
-       "main",
-       WindowEventKind::Other,
-       true,
-       false,
-       {},
-       true,
-       {}},
-  };
-  for (const VisibilityCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    reset();
-    SetUp();
-    if (c.page_hidden_before) page_was_hidden(c.label);
-    app().window(c.label)->visible = c.visible;
-    app().window(c.label)->minimized = c.minimized;
-    for (const char* operation : c.failing) app().fail(operation, "no answer");
-    app().clear_calls();
-
-    app().fire_window_event(c.label, c.kind);
-    EXPECT_EQ(app().calls_on(c.label), c.calls);
-    bool expected_page = c.page_hidden_before ? false : true;
-    for (const std::string& call : c.calls) {
-      if (call == "set_webview_visible(true)") expected_page = true;
-      if (call == "set_webview_visible(false)") expected_page = false;
-    }
-    EXPECT_EQ(app().window(c.label)->webview_visible, expected_page);
-  }
+void PrintTo(const VisibilityCase& c, std::ostream* out) {
+  *out << c.name;
 }
+
+class PageVisibility : public WindowEvents, public ::testing::WithParamInterface<VisibilityCase> {};
+
+// The page is hidden exactly while its window cannot be seen, and a failing question counts as
+// "can be seen": a page hidden by mistake would stay blank.
+TEST_P(PageVisibility, FollowsWhetherTheWindowCanBeSeen) {
+  const VisibilityCase& c = GetParam();
+  if (c.page_hidden_before) page_was_hidden(c.label);
+  app().window(c.label)->visible = c.visible;
+  app().window(c.label)->minimized = c.minimized;
+  for (const char* operation : c.failing) app().fail(operation, "no answer");
+  app().clear_calls();
+
+  app().fire_window_event(c.label, c.kind);
+  EXPECT_EQ(changes_on(c.label), c.changes);
+  EXPECT_EQ(app().window(c.label)->webview_visible, c.page_shown_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(ResizeAndFocus, PageVisibility,
+                         ::testing::Values(VisibilityCase{"ResizeInViewChangesNothing",
+                                                          "main",
+                                                          WindowEventKind::Resized,
+                                                          true,
+                                                          false,
+                                                          {},
+                                                          false,
+                                                          {},
+                                                          true},
+                                           VisibilityCase{"MinimizedHidesThePage",
+                                                          "main",
+                                                          WindowEventKind::Resized,
+                                                          true,
+                                                          true,
+                                                          {},
+                                                          false,
+                                                          {"set_webview_visible(false)"},
+                                                          false},
+                                           VisibilityCase{"MinimizedAgainDoesNothingMore",
+                                                          "main",
+                                                          WindowEventKind::Resized,
+                                                          true,
+                                                          true,
+                                                          {},
+                                                          true,
+                                                          {},
+                                                          false},
+                                           VisibilityCase{"RestoredShowsThePageAgain",
+                                                          "main",
+                                                          WindowEventKind::Resized,
+                                                          true,
+                                                          false,
+                                                          {},
+                                                          true,
+                                                          {"set_webview_visible(true)"},
+                                                          true},
+                                           VisibilityCase{"FocusOnAHiddenWindowHidesThePage",
+                                                          "main",
+                                                          WindowEventKind::Focused,
+                                                          false,
+                                                          false,
+                                                          {},
+                                                          false,
+                                                          {"set_webview_visible(false)"},
+                                                          false},
+                                           VisibilityCase{"FocusOnARestoredWindowShowsThePage",
+                                                          "main",
+                                                          WindowEventKind::Focused,
+                                                          true,
+                                                          false,
+                                                          {},
+                                                          true,
+                                                          {"set_webview_visible(true)"},
+                                                          true},
+                                           VisibilityCase{"VisibilityUnknownButMinimizedHides",
+                                                          "main",
+                                                          WindowEventKind::Resized,
+                                                          true,
+                                                          true,
+                                                          {"main.is_visible"},
+                                                          false,
+                                                          {"set_webview_visible(false)"},
+                                                          false},
+                                           VisibilityCase{"BothQuestionsFailingCountsAsSeen",
+                                                          "main",
+                                                          WindowEventKind::Resized,
+                                                          false,
+                                                          true,
+                                                          {"main.is_visible", "main.is_minimized"},
+                                                          true,
+                                                          {"set_webview_visible(true)"},
+                                                          true},
+                                           VisibilityCase{"NotVisibleWithMinimizedUnknownHides",
+                                                          "main",
+                                                          WindowEventKind::Resized,
+                                                          false,
+                                                          false,
+                                                          {"main.is_minimized"},
+                                                          false,
+                                                          {"set_webview_visible(false)"},
+                                                          false},
+                                           VisibilityCase{"PopupsAreFollowedToo",
+                                                          "popup-1",
+                                                          WindowEventKind::Resized,
+                                                          true,
+                                                          true,
+                                                          {},
+                                                          false,
+                                                          {"set_webview_visible(false)"},
+                                                          false},
+                                           VisibilityCase{"TheBackofficeWindowComesBack",
+                                                          "backoffice",
+                                                          WindowEventKind::Focused,
+                                                          true,
+                                                          false,
+                                                          {},
+                                                          true,
+                                                          {"set_webview_visible(true)"},
+                                                          true},
+                                           VisibilityCase{"OtherEventsLeaveAPageOutOfStep",
+                                                          "main",
+                                                          WindowEventKind::Other,
+                                                          true,
+                                                          true,
+                                                          {},
+                                                          false,
+                                                          {},
+                                                          true},
+                                           VisibilityCase{"OtherEventsLeaveAHiddenPageHidden",
+                                                          "main",
+                                                          WindowEventKind::Other,
+                                                          true,
+                                                          false,
+                                                          {},
+                                                          true,
+                                                          {},
+                                                          false}),
+                         [](const ::testing::TestParamInfo<VisibilityCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST_F(WindowEvents, ClosingMainOnlyHidesIt) {
   app().window("main")->position = {40, 60};

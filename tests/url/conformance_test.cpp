@@ -16,11 +16,11 @@ namespace pravela::url {
 namespace {
 
 using nlohmann::json;
+using testing::Exceptions;
 using testing::load_wpt_file;
+using testing::missing_wpt_data;
 using testing::report;
-
-// Cases this library cannot pass, keyed by the case's input, with the reason.
-using Exceptions = std::map<std::string, std::string>;
+using testing::Tally;
 
 // ICU 72 (Debian 12) knows the characters of Unicode 15.0. The library maps the code points
 // whose UTS #46 mapping changed since then itself (idna_updates.inc), but characters assigned
@@ -35,37 +35,6 @@ const Exceptions kNewerIdnaData = {
     {"\U00032B9A"
      "9\uA369\u17D3.SS",
      "U+32B9A (CJK ideograph, Unicode 17.0) is unassigned in ICU 72"},
-};
-
-struct Tally {
-  explicit Tally(std::string name) : file(std::move(name)) {}
-  std::string file;
-  int run = 0;
-  int passed = 0;
-  std::vector<std::string> failures;          // not listed: real faults
-  std::vector<std::string> stale_exceptions;  // listed but passing now
-
-  void record(const std::string& input, const std::string& problem,
-              const Exceptions& exceptions = {}) {
-    ++run;
-    const bool listed = exceptions.contains(input);
-    if (problem.empty()) {
-      ++passed;
-      if (listed) stale_exceptions.push_back(input);
-    } else if (!listed) {
-      failures.push_back(input + " -> " + problem);
-    }
-  }
-
-  void finish() const {
-    report(file, passed, run);
-    std::ostringstream text;
-    for (const auto& failure : failures) text << "\n  " << failure;
-    EXPECT_TRUE(failures.empty()) << failures.size() << " unlisted failures:" << text.str();
-    std::ostringstream stale;
-    for (const auto& input : stale_exceptions) stale << "\n  " << input;
-    EXPECT_TRUE(stale_exceptions.empty()) << "listed exceptions that pass now:" << stale.str();
-  }
 };
 
 std::string compare(const char* what, const std::string& actual, const json& expected) {
@@ -109,7 +78,7 @@ std::string check_url_case(const json& entry) {
 
 TEST(UrlConformance, UrlTestData) {
   const auto data = load_wpt_file("urltestdata.json");
-  if (!data) GTEST_SKIP() << "no conformance data in " << PRAVELA_CONFORMANCE_DIR;
+  if (!data) return missing_wpt_data("urltestdata.json");
   Tally tally("urltestdata.json");
   for (const json& entry : *data) {
     if (!entry.is_object()) continue;
@@ -131,7 +100,7 @@ bool apply_setter(Url& url, const std::string& setter, const std::string& value)
 
 TEST(UrlConformance, SettersTests) {
   const auto data = load_wpt_file("setters_tests.json");
-  if (!data) GTEST_SKIP() << "no conformance data in " << PRAVELA_CONFORMANCE_DIR;
+  if (!data) return missing_wpt_data("setters_tests.json");
   Tally tally("setters_tests.json");
   for (const auto& [setter, cases] : data->items()) {
     if (setter == "comment") continue;
@@ -178,7 +147,7 @@ std::string check_host_case(const std::string& input, const json& output) {
 
 TEST(UrlConformance, ToAscii) {
   const auto data = load_wpt_file("toascii.json");
-  if (!data) GTEST_SKIP() << "no conformance data in " << PRAVELA_CONFORMANCE_DIR;
+  if (!data) return missing_wpt_data("toascii.json");
   Tally tally("toascii.json");
   for (const json& entry : *data) {
     if (!entry.is_object()) continue;
@@ -190,7 +159,7 @@ TEST(UrlConformance, ToAscii) {
 
 TEST(UrlConformance, IdnaTestV2) {
   const auto data = load_wpt_file("IdnaTestV2.json");
-  if (!data) GTEST_SKIP() << "no conformance data in " << PRAVELA_CONFORMANCE_DIR;
+  if (!data) return missing_wpt_data("IdnaTestV2.json");
   Tally tally("IdnaTestV2.json");
   for (const json& entry : *data) {
     if (!entry.is_object()) continue;

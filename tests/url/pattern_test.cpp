@@ -2,7 +2,9 @@
 // Pattern test data that stay inside the supported syntax (literals and "*").
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "pravela/url/pattern.hpp"
 #include "wpt_data.hpp"
@@ -73,9 +75,9 @@ std::string component(const UrlPattern& pattern, const std::string& name) {
   return pattern.hash();
 }
 
-// A case is inside the subset when the pattern is one constructor string (no base URL, no
-// options) and the match input is a URL string; everything else needs the full syntax.
-bool in_scope(const json& entry) {
+// A case is in scope when its pattern is one constructor string (no base URL, no options) and
+// the match input is a URL string; everything else needs the full API.
+bool single_string_case(const json& entry) {
   const json& pattern = entry["pattern"];
   if (pattern.size() != 1 || !pattern[0].is_string()) return false;
   if (!entry.contains("inputs")) return true;
@@ -86,6 +88,29 @@ bool in_scope(const json& entry) {
   }
   return !(entry.contains("expected_match") && entry["expected_match"].is_string());
 }
+
+bool starts_name(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether the pattern is written with literals and "*" only: no groups, names, regular
+// expressions, modifiers or escapes. Scope is read from the text and never from whether the
+// parser takes it, or a parser that refused too much would shrink its own test.
+bool literal_and_wildcard_syntax(std::string_view source) {
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const char c = source[i];
+    if (std::string_view("(){}\\+").find(c) != std::string_view::npos) return false;
+    const char next = i + 1 < source.size() ? source[i + 1] : '\0';
+    if (c == ':' && starts_name(next)) return false;
+    if (c == '*' && next == '?') return false;
+  }
+  return true;
+}
+
+// Cases inside the subset's syntax that it still cannot serve, keyed "pattern against input",
+// with the reason.
+const testing::Exceptions kPatternExceptions = {};
 
 // Empty when the case passes, else what went wrong.
 std::string check_pattern_case(const json& entry, const UrlPattern& pattern) {
@@ -118,37 +143,32 @@ std::string check_pattern_case(const json& entry, const UrlPattern& pattern) {
 
 TEST(UrlPatternConformance, UrlPatternTestData) {
   const auto data = testing::load_wpt_file("urlpatterntestdata.json");
-  if (!data) GTEST_SKIP() << "no conformance data in " << PRAVELA_CONFORMANCE_DIR;
-  int run = 0, passed = 0, outside = 0;
-  std::ostringstream failures;
+  if (!data) return testing::missing_wpt_data("urlpatterntestdata.json");
+  testing::Tally tally("urlpatterntestdata.json");
+  int outside = 0;
   for (const json& entry : *data) {
-    if (!entry.contains("pattern") || !in_scope(entry)) {
+    if (!entry.contains("pattern") || !single_string_case(entry) ||
+        !literal_and_wildcard_syntax(entry["pattern"][0].get<std::string>())) {
       ++outside;
       continue;
     }
     const std::string source = entry["pattern"][0].get<std::string>();
     const auto pattern = UrlPattern::parse(source);
     const bool must_fail = entry.contains("expected_obj") && entry["expected_obj"] == "error";
-    if (!pattern && !must_fail) {
-      ++outside;  // valid syntax that this subset does not take (groups, modifiers, IPv6...)
-      continue;
-    }
-    ++run;
     std::string problem;
     if (must_fail) {
       if (pattern) problem = "accepted a pattern the Standard refuses";
+    } else if (!pattern) {
+      problem = "refused";
     } else {
       problem = check_pattern_case(entry, *pattern);
     }
-    if (problem.empty()) {
-      ++passed;
-    } else {
-      failures << "\n  " << source << " -> " << problem;
-    }
+    std::string name = source;
+    if (entry.contains("inputs")) name += " against " + entry["inputs"][0].get<std::string>();
+    tally.record(name, problem, kPatternExceptions);
   }
-  testing::report("urlpatterntestdata.json", passed, run);
   std::printf("urlpatterntestdata.json: %d cases outside the supported subset\n", outside);
-  EXPECT_EQ(passed, run) << failures.str();
+  tally.finish();
 }
 
 }  // namespace

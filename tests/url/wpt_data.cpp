@@ -1,6 +1,9 @@
 #include "wpt_data.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,9 +62,40 @@ std::optional<nlohmann::json> load_wpt_file(const std::string& name) {
   return nlohmann::json::parse(replace_lone_surrogates(content.str()));
 }
 
+void missing_wpt_data(const std::string& name) {
+  const char* ci = std::getenv("CI");
+  if (ci != nullptr && *ci != '\0') {
+    ADD_FAILURE() << "no conformance data " << name << " in " << PRAVELA_CONFORMANCE_DIR;
+    return;
+  }
+  GTEST_SKIP() << "no conformance data " << name << " in " << PRAVELA_CONFORMANCE_DIR;
+}
+
 void report(const std::string& name, int passed, int run) {
   std::printf("%s: %d/%d passed\n", name.c_str(), passed, run);
   std::fflush(stdout);
+}
+
+void Tally::record(const std::string& input, const std::string& problem,
+                   const Exceptions& exceptions) {
+  ++run;
+  const bool listed = exceptions.contains(input);
+  if (problem.empty()) {
+    ++passed;
+    if (listed) stale_exceptions.push_back(input);
+  } else if (!listed) {
+    failures.push_back(input + " -> " + problem);
+  }
+}
+
+void Tally::finish() const {
+  report(file, passed, run);
+  std::ostringstream text;
+  for (const auto& failure : failures) text << "\n  " << failure;
+  EXPECT_TRUE(failures.empty()) << failures.size() << " unlisted failures:" << text.str();
+  std::ostringstream stale;
+  for (const auto& input : stale_exceptions) stale << "\n  " << input;
+  EXPECT_TRUE(stale_exceptions.empty()) << "listed exceptions that pass now:" << stale.str();
 }
 
 }  // namespace pravela::url::testing

@@ -6,6 +6,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/install-deps.sh"
 
+# Every C++ file as clang-format writes it (.clang-format at the root); untracked files are
+# the developer's own business until they are added.
+(cd "$root" && git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run -Werror)
+
 PRAVELA_BUILD_DIR="$root/build" "$root/tools/build.sh" -DPRAVELA_WERROR=ON
 (cd "$root/build" && ctest --output-on-failure --timeout 600)
 

@@ -110,7 +110,11 @@ bool literal_and_wildcard_syntax(std::string_view source) {
 
 // Cases inside the subset's syntax that it still cannot serve, keyed "pattern against input",
 // with the reason.
-const testing::Exceptions kPatternExceptions = {};
+const testing::Exceptions kPatternExceptions = {
+    {"file:///foo/bar against file:///foo/bar",
+     "only the scheme://host form is taken: patterns name sites"},
+    {"data: against data:", "only the scheme://host form is taken: patterns name sites"},
+};
 
 // Empty when the case passes, else what went wrong.
 std::string check_pattern_case(const json& entry, const UrlPattern& pattern) {

@@ -1,6 +1,7 @@
 # The web-view half of the GTK shell: windows, web views, hooks, downloads and the command
 # channel's host side. Included by CMakeLists.txt beside this file.
 set(PRAVELA_GTK_WEB_SOURCES
+  "${CMAKE_CURRENT_LIST_DIR}/download_folder.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/downloads.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/overlay_icon.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/page_calls.cpp"

@@ -1,10 +1,16 @@
 // The window-placement file and the restore decision, as pure functions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <optional>
 #include <sstream>
+#include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "desktop/placement_file.hpp"
@@ -120,6 +126,12 @@ TEST_F(PlacementFileOnDisk, UnusableFilesGiveNoEntriesAndUnwritablePlacesAnError
   std::ofstream(huge) << serialize_placement({{"main", kEntry}}) << std::string(2 << 20, ' ');
   EXPECT_TRUE(read_placement_file(huge.string()).empty());
 
+  // A huge sparse file is refused by its size, not read whole.
+  const fs::path sparse = root_ / "sparse.json";
+  std::ofstream(sparse) << serialize_placement({{"main", kEntry}});
+  fs::resize_file(sparse, std::uintmax_t{8} << 30);
+  EXPECT_TRUE(read_placement_file(sparse.string()).empty());
+
   // A file where the folder should be.
   const fs::path blocker = root_ / "blocker";
   std::ofstream(blocker) << "x";
@@ -194,6 +206,40 @@ TEST(PlanRestore, ZeroEntriesAndSettingsThatRememberNothing) {
   ASSERT_TRUE(plan);
   EXPECT_FALSE(plan->apply_position);
   EXPECT_TRUE(plan->apply_decorations && plan->apply_fullscreen);
+}
+
+}  // namespace
+}  // namespace pravela::shell::gtk
+
+namespace pravela::shell::gtk {
+namespace {
+
+// Reads in a thread of its own, so a read that never ends fails the test instead of hanging it.
+std::optional<PlacementMap> read_within_seconds(const std::string& path, int seconds) {
+  auto result = std::make_shared<std::promise<PlacementMap>>();
+  std::future<PlacementMap> future = result->get_future();
+  std::thread([result, path] { result->set_value(read_placement_file(path)); }).detach();
+  if (future.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+    return std::nullopt;
+  }
+  return future.get();
+}
+
+TEST_F(PlacementFileOnDisk, PipesDevicesAndLinksAreNoEntryAndNeverBlock) {
+  const fs::path valid = root_ / "valid.json";
+  std::ofstream(valid) << serialize_placement({{"main", kEntry}});
+  const fs::path fifo = root_ / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path zero = root_ / "zero.json";
+  fs::create_symlink("/dev/zero", zero);
+  const fs::path link = root_ / "link.json";
+  fs::create_symlink(valid, link);
+  for (const fs::path& path : {fifo, zero, link}) {
+    std::optional<PlacementMap> read = read_within_seconds(path.string(), 5);
+    ASSERT_TRUE(read.has_value()) << path << " blocked the reader";
+    EXPECT_TRUE(read->empty()) << path;
+  }
+  EXPECT_EQ(read_placement_file(valid.string()).size(), 1u);
 }
 
 }  // namespace

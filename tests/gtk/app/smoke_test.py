@@ -179,6 +179,27 @@ class SingleInstanceTests(ShellTestCase):
             self.assertEqual(json.loads(line.split(" ")[1]), [DRIVER] + args)
             self.assertFalse([seen for seen in first.seen[-2:] if seen.startswith("deep-link")])
 
+    def test_standard_activation_is_a_second_launch(self):
+        first = self.driver()
+        first.expect("ready")
+        path = "/" + self.identifier.replace(".", "/")
+        link = "pravela://panel/a?b=1"
+        for interface in ("org.freedesktop.Application", "org.gtk.Application"):
+            with self.subTest(interface=interface):
+                call(self.identifier, path, interface, "Activate",
+                     GLib.Variant("(a{sv})", ({},)))
+                line = first.expect("second-launch")
+                self.assertEqual(json.loads(line.split(" ")[1]), [DRIVER])
+                if interface == "org.gtk.Application":
+                    opened = GLib.Variant("(assa{sv})", ([link], "", {}))
+                else:
+                    opened = GLib.Variant("(asa{sv})", ([link], {}))
+                call(self.identifier, path, interface, "Open", opened)
+                self.assertEqual(first.expect("deep-link"), "deep-link " + json.dumps([link]))
+                line = first.expect("second-launch")
+                self.assertEqual(json.loads(line.split(" ")[1]), [DRIVER, link])
+        self.assertFalse([e for e in first.errors if "g_application_" in e], first.errors)
+
     def test_launch_urls_follow_the_recognition_rule(self):
         cases = [
             (["pravela://panel/x"], ["pravela://panel/x"]),

@@ -4,10 +4,18 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "common/gobject_ptr.hpp"
+#include "web/download_folder.hpp"
 #include "web/downloads.hpp"
 
 namespace pravela::shell::gtk {
@@ -28,17 +36,6 @@ TEST(DownloadNames, SuggestedNamesStayInsideTheFolder) {
       {std::string("tab\there\x01.txt"), "tabhere.txt"},
   };
   for (const Case& c : cases) EXPECT_EQ(safe_file_name(c.suggested), c.expected) << c.suggested;
-
-  std::string long_name = std::string(300, 'x') + ".pdf";
-  std::string cut = safe_file_name(long_name);
-  EXPECT_LE(cut.size(), 240u);
-  EXPECT_TRUE(cut.ends_with(".pdf"));
-  // Cut on a character boundary: still valid UTF-8.
-  std::string accented;
-  for (int i = 0; i < 200; ++i) accented += "é";
-  std::string cut_accented = safe_file_name(accented);
-  EXPECT_TRUE(
-      g_utf8_validate(cut_accented.data(), static_cast<gssize>(cut_accented.size()), nullptr));
 }
 
 TEST(DownloadNames, ClashesAreNumberedBeforeTheExtension) {
@@ -56,37 +53,92 @@ TEST(DownloadNames, ClashesAreNumberedBeforeTheExtension) {
   for (const Case& c : cases) EXPECT_EQ(numbered_name(c.name, c.n), c.expected) << c.name;
 }
 
-TEST(DownloadNames, ReservationNeverOpensAnExistingFile) {
-  char* made = g_dir_make_tmp("pravela-downloads-XXXXXX", nullptr);
-  ASSERT_NE(made, nullptr);
-  std::string root = made;
-  g_free(made);
-  std::string folder = root + "/Downloads";  // missing: created
-
-  auto first = reserve_download_file(folder, "file.txt");
-  ASSERT_TRUE(first);
-  EXPECT_EQ(*first, folder + "/file.txt");
-  {
-    std::ofstream user(*first);
-    user << "keep me";
+TEST(DownloadNames, EveryNameADownloadUsesFitsWithItsSuffixes) {
+  std::string accented;
+  for (int i = 0; i < 200; ++i) accented += "é";
+  const std::string names[] = {
+      std::string(300, 'x') + ".pdf",    accented + ".txt", "a." + std::string(300, 'b'), accented,
+      std::string(240, 'y') + ".tar.gz",
+  };
+  for (const std::string& suggested : names) {
+    std::string name = safe_file_name(suggested);
+    EXPECT_TRUE(g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) << name;
+    EXPECT_LE(name.size() + std::string(".wkdownload~").size(), 255u) << name;
+    EXPECT_LE(numbered_name(name, 9999).size(), 255u) << name;
   }
-  auto second = reserve_download_file(folder, "file.txt");
-  ASSERT_TRUE(second);
-  EXPECT_EQ(*second, folder + "/file (1).txt");
-  std::ifstream kept(*first);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+  EXPECT_TRUE(safe_file_name(names[0]).ends_with(".pdf"));
+  EXPECT_TRUE(safe_file_name(names[1]).ends_with("é.txt"));
+  EXPECT_TRUE(safe_file_name(names[4]).ends_with("y.tar.gz"));
+  // An extension longer than the room is cut, not dropped with the rest of the name.
+  std::string long_extension = safe_file_name(names[2]);
+  EXPECT_TRUE(long_extension.starts_with("a.bbb")) << long_extension;
+}
 
-  // A symbolic link under the name is not followed or replaced either.
-  ASSERT_EQ(symlink("/nonexistent-target", (folder + "/link.txt").c_str()), 0);
-  auto beside_link = reserve_download_file(folder, "link.txt");
-  ASSERT_TRUE(beside_link);
-  EXPECT_EQ(*beside_link, folder + "/link (1).txt");
-
-  for (const char* name : {"file.txt", "file (1).txt", "link.txt", "link (1).txt"}) {
-    g_remove((folder + "/" + name).c_str());
+class PrivateFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char* made = g_dir_make_tmp("pravela-downloads-XXXXXX", nullptr);
+    ASSERT_NE(made, nullptr);
+    root_ = made;
+    g_free(made);
+    downloads_ = root_ + "/Downloads";  // missing: created
   }
-  g_rmdir(folder.c_str());
-  g_rmdir(root.c_str());
+  void TearDown() override {
+    std::string command = "rm -rf '" + root_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  // The names in Downloads, sorted.
+  std::vector<std::string> listing() const {
+    std::vector<std::string> names;
+    GDir* dir = g_dir_open(downloads_.c_str(), 0, nullptr);
+    if (dir == nullptr) return names;
+    while (const char* name = g_dir_read_name(dir)) names.emplace_back(name);
+    g_dir_close(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string root_;
+  std::string downloads_;
+};
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(PrivateFolder, IsNewAndOwnAndMovesOutUnderAFreeNameReplacingNothing) {
+  const std::string victim = root_ + "/victim.txt";
+  std::ofstream(victim) << "outside";
+  auto folder = PrivateDownloadFolder::create(downloads_);
+  ASSERT_TRUE(folder) << folder.error().text;
+  struct stat info {};
+  ASSERT_EQ(lstat(folder->path().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  GCharPtr parent(g_path_get_dirname(folder->path().c_str()));
+  EXPECT_EQ(std::string(parent.get()), downloads_);
+
+  // The user's file and a link to a file outside hold the first two names.
+  std::ofstream(downloads_ + "/file.txt") << "the user's";
+  ASSERT_EQ(symlink(victim.c_str(), (downloads_ + "/file (1).txt").c_str()), 0);
+  std::ofstream(folder->path() + "/file.txt") << "downloaded";
+  auto moved = folder->move_out("file.txt", downloads_);
+  ASSERT_TRUE(moved) << moved.error().text;
+  EXPECT_EQ(*moved, downloads_ + "/file (2).txt");
+  EXPECT_EQ(contents(*moved), "downloaded");
+  EXPECT_EQ(contents(downloads_ + "/file.txt"), "the user's");
+  EXPECT_EQ(contents(victim), "outside");
+
+  // Only a regular file moves out: a link in its place is refused.
+  ASSERT_EQ(symlink(victim.c_str(), (folder->path() + "/link.txt").c_str()), 0);
+  EXPECT_FALSE(folder->move_out("link.txt", downloads_));
+  EXPECT_FALSE(folder->move_out("missing.txt", downloads_));
+
+  // Leftovers go with the folder.
+  std::ofstream(folder->path() + "/file.txt.wkdownload") << "partial";
+  folder = fail("gone");
+  EXPECT_EQ(listing(), (std::vector<std::string>{"file (1).txt", "file (2).txt", "file.txt"}));
+  EXPECT_EQ(contents(victim), "outside");
 }
 
 }  // namespace

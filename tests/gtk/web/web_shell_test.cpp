@@ -7,12 +7,16 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
+
+#include <unistd.h>
 
 #include <glib/gstdio.h>
 #include <gtk/gtkunixprint.h>
 
 #include "harness.hpp"
+#include "pravela/shell/channel.hpp"
 #include "pravela/shell/command.hpp"
 #include "pravela/shell/permissions.hpp"
 #include "web/downloads.hpp"
@@ -111,7 +115,7 @@ void serve_channel_pages() {
   origin_b().serve("/channel.html", page("<!doctype html><p>another origin</p>"));
   origin_b().serve("/xframe.html", page(R"(<!doctype html><script>
     var report = { own: typeof window.__pravelaHost };
-    try { report.parent = typeof parent.__pravelaHost; } catch (e) { report.parent = 'blocked'; }
+    try { report.parent = typeof parent.__pravelaHost; } catch (e) { report.parent = e.name; }
     fetch('pravela-gate://gate/guess').then(function (r) { report.gate = r.status; },
       function () { report.gate = 'refused'; }).then(function () {
         parent.postMessage(report, '*'); });
@@ -139,6 +143,15 @@ TEST(CommandChannel, CarriesJsonBothWaysAndAnswersEveryCall) {
       {"'test.fail', {}", "\"boom\""},
       {"'test.unlisted', {}", json(shell::refusal_text("test.unlisted")).dump()},
       {"42, {}", "\"the command name must be a string\""},
+      // Names the host could not hold as sent are commands that do not exist, shown escaped.
+      {"'test.echo\\u0000zzz', {}",
+       json(shell::unknown_command_text("\"test.echo\\u0000zzz\"")).dump()},
+      {"'test.echo\\uD800', {}", json(shell::unknown_command_text("\"test.echo\\ud800\"")).dump()},
+      {"'\\uDC00test.echo', {}", json(shell::unknown_command_text("\"\\udc00test.echo\"")).dump()},
+      {"'test.echo' + 'x'.repeat(100000), {}",
+       json(shell::unknown_command_text("\"test.echo" + std::string(55, 'x') + "\"...")).dump()},
+      // A well-formed pair is text like any other: it reaches admission.
+      {"'test.\\uD83D\\uDE00', {}", json(shell::refusal_text("test.\xF0\x9F\x98\x80")).dump()},
   };
   for (const Case& c : cases) {
     std::string body = "const [command, args] = [" + c.command_and_args + "]; " + rejection;
@@ -169,15 +182,55 @@ TEST(CommandChannel, CarriesJsonBothWaysAndAnswersEveryCall) {
   RecordProperty("channel_round_trip_ms", timing);
 }
 
+// What a document can see of the gate: resource timing, and the gate's answer to its own asking.
+constexpr char kGateTraces[] = R"(
+  const traces = performance.getEntries().concat(performance.getEntriesByType('resource'))
+      .map(function (e) { return e.name; })
+      .filter(function (name) { return name.indexOf('pravela-gate') >= 0; });
+  const asked = {};
+  for (const address of traces.concat(['pravela-gate://gate/', 'pravela-gate://gate/guess'])) {
+    try { asked[address] = (await fetch(address)).status; } catch (e) { asked[address] = 'refused'; }
+  }
+  let sync = 'refused';
+  try {
+    const x = new XMLHttpRequest(); x.open('GET', 'pravela-gate://gate/', false); x.send();
+    sync = x.status;
+  } catch (e) {}
+  return { traces: traces, asked: asked, sync: sync };)";
+
+const json kNoGateTraces = {
+    {"traces", json::array()},
+    {"asked", {{"pravela-gate://gate/", "refused"}, {"pravela-gate://gate/guess", "refused"}}},
+    {"sync", "refused"}};
+
+TEST(CommandChannel, NoPageSeesOrAsksTheGate) {
+  serve_channel_pages();
+  WebKitWebView* view = build_and_load(principal("traces", origin_a().url("/channel.html")));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(parsed(call_async(view, kGateTraces)), kNoGateTraces);
+  EXPECT_EQ(evaluate(view, "typeof window.__pravelaHost"), "\"object\"");
+  std::string foreign = origin_b().url("/channel.html");
+  webkit_web_view_load_uri(view, foreign.c_str());
+  ASSERT_TRUE(wait_for_page(view, foreign));
+  EXPECT_EQ(parsed(call_async(view, kGateTraces)), kNoGateTraces);
+  // The panel still has its channel after all that asking.
+  std::string back = origin_a().url("/channel.html?back");
+  webkit_web_view_load_uri(view, back.c_str());
+  ASSERT_TRUE(wait_for_page(view, back));
+  EXPECT_EQ(
+      parsed(call_async(view, "return await window.__pravelaHost.invoke('test.echo', {k: 1});")),
+      json({{"k", 1}}));
+}
+
 TEST(CommandChannel, FramesAndForeignPagesAreRefused) {
   serve_channel_pages();
   WebKitWebView* view = build_and_load(principal("refusals", origin_a().url("/channel.html")));
   ASSERT_NE(view, nullptr);
-  // A cross-origin frame has no object of its own, cannot reach its parent's, and the gate
-  // answers nothing without the per-run token.
+  // A cross-origin frame has no object of its own, cannot reach its parent's (a security error),
+  // and cannot ask the gate.
   ASSERT_TRUE(wait_until([&] { return evaluate(view, "window.fromFrame") != "undefined"; }));
   EXPECT_EQ(parsed(evaluate(view, "window.fromFrame")),
-            json({{"own", "undefined"}, {"parent", "blocked"}, {"gate", 404}}));
+            json({{"own", "undefined"}, {"parent", "SecurityError"}, {"gate", "refused"}}));
 
   // The same window on a page the table does not cover: refused, naming the command.
   std::string foreign = origin_b().url("/channel.html");
@@ -379,6 +432,11 @@ TEST(Popups, GetNeitherTheChannelNorTheOpenersScriptsAndKeepTheirOpener) {
   ASSERT_TRUE(wait_until([&] { return (foreign = view_titled("popup-1")) != nullptr; }));
   ASSERT_TRUE(wait_for_page(foreign, origin_b().url("/popup.html")));
   EXPECT_EQ(parsed(evaluate(foreign, "window.saw")), nothing);
+  // Only the same origin shares the opener's object; another origin's popup gets a security error.
+  EXPECT_EQ(evaluate(foreign,
+                     "(function () { try { window.opener.__pravelaHost.invoke('test.echo', {});"
+                     " return 'reached'; } catch (e) { return e.name; } })()"),
+            "\"SecurityError\"");
 
   // A link with a target of its own: no size was asked for, so the shell's default, not the
   // 100 x 100 that WebKit reports for links.
@@ -596,12 +654,14 @@ struct DownloadLog {
   std::vector<shell::DownloadRequested> requested;
   std::vector<shell::DownloadFinished> finished;
   bool refuse = false;
+  std::string redirect_to;  // a destination the hook picks instead, when set
 };
 
 shell::DownloadHook download_hook(DownloadLog& log) {
   return [&log](shell::DownloadEvent& event) {
     if (auto* request = std::get_if<shell::DownloadRequested>(&event)) {
       log.requested.push_back(*request);
+      if (!log.redirect_to.empty()) request->destination = log.redirect_to;
       return !log.refuse;
     }
     log.finished.push_back(std::get<shell::DownloadFinished>(event));
@@ -612,6 +672,32 @@ shell::DownloadHook download_hook(DownloadLog& log) {
 void click_download(WebKitWebView* view, const std::string& path) {
   evaluate(view, "(function () { var a = document.createElement('a'); a.href = '" + path +
                      "'; a.download = ''; document.body.appendChild(a); a.click(); return 1; })()");
+}
+
+// What a folder holds: each name with its link target or its contents.
+std::map<std::string, std::string> folder_state(const std::string& folder) {
+  std::map<std::string, std::string> state;
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  if (dir == nullptr) return state;
+  while (const char* name = g_dir_read_name(dir)) {
+    std::string path = folder + "/" + name;
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK)) {
+      gchar* target = g_file_read_link(path.c_str(), nullptr);
+      state[name] = std::string("-> ") + (target ? target : "");
+      g_free(target);
+    } else {
+      state[name] = read_file(path);
+    }
+  }
+  g_dir_close(dir);
+  return state;
+}
+
+Response attachment(const std::string& name, std::string body) {
+  return {.body = std::move(body),
+          .content_type = "application/octet-stream",
+          .headers = {{"Content-Disposition", "attachment; filename=\"" + name + "\""}},
+          .cut_short_at_length = std::nullopt};
 }
 
 TEST(Downloads, LandInDownloadsBesideAnExistingFileWithoutTouchingIt) {
@@ -684,6 +770,70 @@ TEST(Downloads, ABodyCutShortIsNotASuccessAndARefusedOneLeavesNoFile) {
   EXPECT_FALSE(log.finished[1].success);
   std::string refused = shell::gtk::downloads_folder() + "/refused.txt";
   EXPECT_FALSE(g_file_test(refused.c_str(), G_FILE_TEST_EXISTS));
+
+  // A place the shell cannot write to fails, and the hook hears it as a failure.
+  log.refuse = false;
+  log.redirect_to = "/proc/no-such-folder/refused.txt";
+  click_download(view, "/files/refused.txt");
+  ASSERT_TRUE(wait_until([&] { return log.finished.size() == 3; }));
+  EXPECT_FALSE(log.finished[2].success);
+  EXPECT_EQ(log.finished[2].path, std::nullopt);
+  // Neither a failed nor a refused download leaves anything in Downloads.
+  for (const auto& [name, held] : folder_state(shell::gtk::downloads_folder())) {
+    EXPECT_FALSE(name.starts_with("cut") || name.starts_with("refused") ||
+                 name.starts_with(".pravela"))
+        << name;
+  }
+}
+
+TEST(Downloads, NeverWriteThroughANameInDownloadsTheShellDidNotMake) {
+  origin_a().serve("/plain.html", page("<!doctype html><p>plain</p>"));
+  origin_a().serve("/files/via.txt", attachment("via.txt", "the page's bytes"));
+  const std::string long_name = std::string(236, 'l') + ".txt";  // 240 bytes: kept whole
+  origin_a().serve("/files/long.txt", attachment(long_name, "long"));
+  DownloadLog log;
+  shell::WindowSpec spec = principal("planted", origin_a().url("/plain.html"));
+  spec.on_download = download_hook(log);
+  WebKitWebView* view = build_and_load(std::move(spec));
+  ASSERT_NE(view, nullptr);
+
+  // Links and files at every name WebKit might touch, as an unpacked archive could leave them.
+  const std::string folder = shell::gtk::downloads_folder();
+  const std::string outside = std::string(g_get_home_dir()) + "/outside";
+  ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0755), 0);
+  ASSERT_EQ(g_mkdir_with_parents(outside.c_str(), 0755), 0);
+  for (const char* victim : {"bashrc", "profile", "notes"}) {
+    std::ofstream(outside + "/" + victim) << "the user's " << victim;
+  }
+  ASSERT_EQ(symlink((outside + "/bashrc").c_str(), (folder + "/via.txt.wkdownload").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/profile").c_str(), (folder + "/via.txt").c_str()), 0);
+  std::ofstream(folder + "/via.txt.wkdownload~") << "the user's backup";
+  ASSERT_EQ(symlink((outside + "/notes").c_str(), (folder + "/via (1).txt.wkdownload").c_str()), 0);
+  // Nine clashes for the long name: its tenth alternative still fits with every suffix.
+  for (int n = 0; n <= 9; ++n) {
+    std::string name = n == 0 ? long_name : shell::gtk::numbered_name(long_name, n);
+    std::ofstream(folder + "/" + name) << "mine";
+  }
+  const auto outside_before = folder_state(outside);
+  const auto inside_before = folder_state(folder);
+
+  click_download(view, "/files/via.txt");
+  ASSERT_TRUE(wait_until([&] { return log.finished.size() == 1; }));
+  click_download(view, "/files/long.txt");
+  ASSERT_TRUE(wait_until([&] { return log.finished.size() == 2; }));
+
+  EXPECT_EQ(folder_state(outside), outside_before);
+  auto inside = folder_state(folder);
+  for (const auto& [name, held] : inside_before) EXPECT_EQ(inside[name], held) << name;
+  ASSERT_TRUE(log.finished[0].success);
+  EXPECT_EQ(log.finished[0].path, std::optional<std::string>(folder + "/via (1).txt"));
+  EXPECT_EQ(inside["via (1).txt"], "the page's bytes");
+  ASSERT_TRUE(log.finished[1].success);
+  const std::string tenth = shell::gtk::numbered_name(long_name, 10);
+  EXPECT_EQ(log.finished[1].path, std::optional<std::string>(folder + "/" + tenth));
+  EXPECT_EQ(inside[tenth], "long");
+  // Nothing else: no temporary file or folder stays behind.
+  EXPECT_EQ(inside.size(), inside_before.size() + 2);
 }
 
 // --- overlay icon ------------------------------------------------------------------------

@@ -6,6 +6,7 @@ struct ShellApplication {
   GtkApplication parent_instance;
   ApplicationHooks* hooks;
   gboolean display_opened;
+  gchar* startup_id;  // of the activation being delivered now
 };
 
 struct ShellApplicationClass {
@@ -64,6 +65,49 @@ void shell_application_startup(GApplication* application) noexcept {
   base->startup(application);
 }
 
+// Activate and Open arrive with platform data first: keep the startup id for the call itself.
+void shell_application_before_emit(GApplication* application, GVariant* platform_data) noexcept {
+  ShellApplication* self = as_shell(application);
+  const gchar* startup_id = nullptr;
+  if (platform_data != nullptr &&
+      !g_variant_lookup(platform_data, "activation-token", "&s", &startup_id)) {
+    g_variant_lookup(platform_data, "desktop-startup-id", "&s", &startup_id);
+  }
+  g_free(self->startup_id);
+  self->startup_id = g_strdup(startup_id != nullptr ? startup_id : "");
+  G_APPLICATION_CLASS(shell_application_parent_class)->before_emit(application, platform_data);
+}
+
+void shell_application_activate(GApplication* application) noexcept {
+  ShellApplication* self = as_shell(application);
+  if (self->hooks == nullptr || !self->hooks->activated) return;
+  try {
+    self->hooks->activated(self->startup_id != nullptr ? self->startup_id : "");
+  } catch (...) {
+  }
+}
+
+void shell_application_open(GApplication* application, GFile** files, gint count,
+                            const gchar*) noexcept {
+  ShellApplication* self = as_shell(application);
+  if (self->hooks == nullptr || !self->hooks->opened) return;
+  try {
+    std::vector<std::string> uris;
+    for (gint i = 0; i < count; ++i) {
+      gchar* uri = g_file_get_uri(files[i]);
+      if (uri != nullptr) uris.emplace_back(uri);
+      g_free(uri);
+    }
+    self->hooks->opened(uris, self->startup_id != nullptr ? self->startup_id : "");
+  } catch (...) {
+  }
+}
+
+void shell_application_finalize(GObject* object) noexcept {
+  g_free(as_shell(object)->startup_id);
+  G_OBJECT_CLASS(shell_application_parent_class)->finalize(object);
+}
+
 }  // namespace
 
 static void shell_application_class_init(ShellApplicationClass* klass) {
@@ -71,17 +115,24 @@ static void shell_application_class_init(ShellApplicationClass* klass) {
   application_class->dbus_register = shell_application_dbus_register;
   application_class->dbus_unregister = shell_application_dbus_unregister;
   application_class->startup = shell_application_startup;
+  application_class->before_emit = shell_application_before_emit;
+  application_class->activate = shell_application_activate;
+  application_class->open = shell_application_open;
+  G_OBJECT_CLASS(klass)->finalize = shell_application_finalize;
 }
 
 static void shell_application_init(ShellApplication* self) {
   self->hooks = nullptr;
   self->display_opened = FALSE;
+  self->startup_id = nullptr;
 }
 
 GObjectPtr<GtkApplication> new_shell_application(const std::string& identifier,
                                                  GApplicationFlags flags, ApplicationHooks* hooks) {
-  gpointer object = g_object_new(shell_application_get_type(), "application-id", identifier.c_str(),
-                                 "flags", flags, nullptr);
+  gpointer object =
+      g_object_new(shell_application_get_type(), "application-id", identifier.c_str(), "flags",
+                   // Open is turned away on the bus unless this is set.
+                   static_cast<GApplicationFlags>(flags | G_APPLICATION_HANDLES_OPEN), nullptr);
   as_shell(object)->hooks = hooks;
   return adopt_object(GTK_APPLICATION(object));
 }

@@ -25,6 +25,11 @@ GDBusInterfaceInfo* interface_info() {
   return info;
 }
 
+std::string current_dir() {
+  GCharPtr cwd(g_get_current_dir());
+  return cwd.get();
+}
+
 GVariant* forward_parameters(const std::vector<std::string>& argv) {
   std::vector<const gchar*> strings;
   for (const std::string& argument : argv) strings.push_back(argument.c_str());
@@ -89,6 +94,17 @@ SingleInstance::SingleInstance(std::string identifier) : identifier_(std::move(i
     exported_on_ = ref_object(connection);
     return true;
   };
+  // Activation through the standard interfaces is a second launch: without arguments for
+  // Activate, and with the link for each URI that Open names (the deep-link rule then decides
+  // what a URI is, as it does for a command line).
+  hooks_.activated = [this](const std::string& startup_id) {
+    deliver(ForwardedLaunch{{program_}, current_dir(), startup_id});
+  };
+  hooks_.opened = [this](const std::vector<std::string>& uris, const std::string& startup_id) {
+    for (const std::string& uri : uris) {
+      deliver(ForwardedLaunch{{program_, uri}, current_dir(), startup_id});
+    }
+  };
   hooks_.unexport_objects = [this](GDBusConnection* connection) {
     if (registration_ != 0) g_dbus_connection_unregister_object(connection, registration_);
     registration_ = 0;
@@ -123,6 +139,7 @@ Status SingleInstance::start(GApplicationFlags flags) {
 }
 
 Result<SingleInstance::Role> SingleInstance::claim(const std::vector<std::string>& argv) {
+  if (!argv.empty()) program_ = argv.front();
   if (!g_application_id_is_valid(identifier_.c_str())) {
     return fail("\"" + identifier_ + "\" is not a valid application identifier");
   }
@@ -198,8 +215,12 @@ void SingleInstance::on_method_call(GDBusConnection*, const gchar*, const gchar*
   }
   // Answer first: the new process ends as soon as its command line has been taken.
   g_dbus_method_invocation_return_value(invocation, nullptr);
+  self->deliver(std::move(launch));
+}
+
+void SingleInstance::deliver(ForwardedLaunch launch) noexcept {
   try {
-    if (self->receiver_) self->receiver_(std::move(launch));
+    if (receiver_) receiver_(std::move(launch));
   } catch (...) {
   }
 }

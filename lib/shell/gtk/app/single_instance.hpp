@@ -53,7 +53,8 @@ class SingleInstance {
   // The session bus, or why there is none.
   Result<GDBusConnection*> bus() const;
 
-  // UI thread: where forwarded command lines go (they arrive on the UI thread).
+  // UI thread: where forwarded command lines go (they arrive on the UI thread), and activations
+  // through org.freedesktop.Application / org.gtk.Application, as launches of their own.
   void set_receiver(std::function<void(ForwardedLaunch)> receiver) {
     receiver_ = std::move(receiver);
   }
@@ -63,11 +64,13 @@ class SingleInstance {
 
  private:
   Status start(GApplicationFlags flags);
+  void deliver(ForwardedLaunch launch) noexcept;
   static void on_method_call(GDBusConnection*, const gchar* sender, const gchar* path,
                              const gchar* interface, const gchar* method, GVariant* parameters,
                              GDBusMethodInvocation* invocation, gpointer self) noexcept;
 
   std::string identifier_;
+  std::string program_;  // this process's argv[0]: the program a launch without one names
   ApplicationHooks hooks_;
   GObjectPtr<GtkApplication> application_;
   guint registration_ = 0;

@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <nlohmann/json.hpp>
@@ -127,12 +131,27 @@ std::string serialize_placement(const PlacementMap& entries) {
 }
 
 PlacementMap read_placement_file(const std::string& path) {
-  gchar* contents = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return {};
-  GCharPtr owned(contents);
-  if (length > kMaxFileSize) return {};
-  return parse_placement(std::string_view(contents, length));
+  // Checked before reading, on the file actually opened: a named pipe would block start-up, and a
+  // link to a device such as /dev/zero would be read without end. Anything but a small regular
+  // file counts as no entry, as a corrupt one does.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return {};
+  struct stat info {};
+  std::string text;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+      static_cast<gsize>(info.st_size) <= kMaxFileSize) {
+    text.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+      ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;  // shrunk meanwhile, or unreadable: what was read is judged as is
+      filled += static_cast<std::size_t>(got);
+    }
+    text.resize(filled);
+  }
+  ::close(fd);
+  return parse_placement(text);
 }
 
 Status write_placement_file(const std::string& path, const PlacementMap& entries) {

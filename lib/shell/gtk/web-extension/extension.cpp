@@ -16,7 +16,7 @@ namespace pravela::shell::gtk {
 namespace {
 
 struct Settings {
-  std::string gate_query_url;
+  std::string gate_key;
   std::string gate_property;
   std::string gate_token;
   std::string channel_object;
@@ -42,20 +42,50 @@ std::string js_string(const std::string& text) {
   return out + "\"";
 }
 
+// True only while the extension's own gate query is being sent: the one request to the gate
+// scheme that may leave this process, and the only one that gets the key.
+bool asking_gate = false;
+
 // The question, asked from the private world with its own untouched XMLHttpRequest. The host
-// blocks nothing meanwhile: it answers from its main loop.
+// blocks nothing meanwhile: it answers from its main loop. The query is made in the page's
+// document, so it lands in the page's resource timing; the fresh document has no other entry
+// yet, and clearing them leaves the page nothing to see (the address holds no secret anyway).
 bool ask_gate(WebKitFrame* frame) {
   auto context = adopt_object(webkit_frame_get_js_context_for_script_world(frame, query_world));
   if (!context) return false;
   std::string code =
-      "(function (u) { try { var x = new XMLHttpRequest(); x.open('GET', u, false); x.send();"
-      " return x.status === 200 && x.responseText === " +
-      js_string(protocol::kGateYes) + "; } catch (e) { return false; } })(" +
-      js_string(settings->gate_query_url) + ")";
+      "(function (u) { var yes = false; try { var x = new XMLHttpRequest(); x.open('GET', u, "
+      "false); x.send(); yes = x.status === 200 && x.responseText === " +
+      js_string(protocol::kGateYes) +
+      "; } catch (e) {} try { performance.clearResourceTimings(); } catch (e) {} return yes; })(" +
+      js_string(protocol::kGateQueryUrl) + ")";
+  asking_gate = true;
   auto answer = adopt_object(jsc_context_evaluate(context.get(), code.c_str(), -1));
+  asking_gate = false;
   bool yes = answer && jsc_value_is_boolean(answer.get()) && jsc_value_to_boolean(answer.get());
   jsc_context_clear_exception(context.get());
   return yes;
+}
+
+bool is_gate_request(const char* uri) {
+  const std::size_t scheme = sizeof(protocol::kGateScheme) - 1;
+  return uri != nullptr && g_ascii_strncasecmp(uri, protocol::kGateScheme, scheme) == 0 &&
+         uri[scheme] == ':';
+}
+
+// Every request of a page passes here before it leaves the web process. A page's own request to
+// the gate scheme is stopped: no page can ask the gate anything. The extension's own query gets
+// the key only here, after the document made it.
+gboolean on_send_request(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
+  if (!is_gate_request(webkit_uri_request_get_uri(request))) return FALSE;
+  if (!asking_gate) return TRUE;
+  std::string keyed = std::string(protocol::kGateQueryUrl) + settings->gate_key;
+  webkit_uri_request_set_uri(request, keyed.c_str());
+  return FALSE;
+}
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), nullptr);
 }
 
 // What a channel function remembers of the document it was made for.
@@ -142,12 +172,39 @@ void send_call(JSCValue* command, JSCValue* arguments, JSCValue* callback, gpoin
 // The page-facing object, made before any page script runs: it captures Promise, JSON.parse,
 // Object.freeze and Object.defineProperty now, so a page that replaces them later changes
 // nothing. The rejection value is the error text itself.
+//
+// A command name must be text the host can hold as it was sent: a NUL would cut it and a lone
+// surrogate would empty it on the way to UTF-8, and the host would act on a name the page never
+// sent. Such a name, and one far longer than any command, is a command that does not exist, in
+// the channel's own words, named as JSON text so the page sees what it sent.
 constexpr char kChannelFactory[] = R"js(
-(function (send, name) {
+(function (send, name, maxName) {
   'use strict';
-  var P = Promise, parse = JSON.parse, freeze = Object.freeze, define = Object.defineProperty;
+  var P = Promise, parse = JSON.parse, quote = JSON.stringify, freeze = Object.freeze,
+      define = Object.defineProperty, call = Function.prototype.call;
+  var codeAt = call.bind(String.prototype.charCodeAt), cut = call.bind(String.prototype.slice);
+  var malformed = function (text) {
+    if (text.length > maxName) return true;
+    for (var i = 0; i < text.length; i++) {
+      var c = codeAt(text, i);
+      if (c === 0) return true;
+      if (c >= 0xD800 && c <= 0xDBFF) {
+        var next = i + 1 < text.length ? codeAt(text, i + 1) : 0;
+        if (next < 0xDC00 || next > 0xDFFF) return true;
+        i++;
+      } else if (c >= 0xDC00 && c <= 0xDFFF) {
+        return true;
+      }
+    }
+    return false;
+  };
   var invoke = function invoke(command, args) {
     return new P(function (resolve, reject) {
+      if (typeof command === 'string' && malformed(command)) {
+        var shown = command.length > maxName ? quote(cut(command, 0, 64)) + '...' : quote(command);
+        reject('command ' + shown + ' does not exist');
+        return;
+      }
       send(command, args, function (ok, text) {
         if (!ok) { reject(text); return; }
         var value;
@@ -161,6 +218,9 @@ constexpr char kChannelFactory[] = R"js(
 })
 )js";
 
+// No command name comes near this; a longer one is refused before it reaches the host.
+constexpr int kMaxCommandName = 256;
+
 void install_channel(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t generation) {
   auto context = adopt_object(webkit_frame_get_js_context(frame));
   auto* site = new CallSite{};
@@ -172,9 +232,9 @@ void install_channel(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t gene
                                                   JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
   auto factory = adopt_object(jsc_context_evaluate(context.get(), kChannelFactory, -1));
   if (factory && jsc_value_is_function(factory.get())) {
-    auto done = adopt_object(
-        jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, send.get(), G_TYPE_STRING,
-                                settings->channel_object.c_str(), G_TYPE_NONE));
+    auto done = adopt_object(jsc_value_function_call(
+        factory.get(), JSC_TYPE_VALUE, send.get(), G_TYPE_STRING, settings->channel_object.c_str(),
+        G_TYPE_INT, kMaxCommandName, G_TYPE_NONE));
   }
   // The gate: a property the window's own scripts test first; the shell's last script of the
   // window deletes it before any page script runs.
@@ -201,7 +261,7 @@ void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFra
 }  // namespace pravela::shell::gtk
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
-    WebKitWebExtension*, const GVariant* data) {
+    WebKitWebExtension* extension, const GVariant* data) {
   using namespace pravela::shell::gtk;
   auto* variant = const_cast<GVariant*>(data);
   if (variant == nullptr ||
@@ -209,13 +269,14 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     // Without its settings the extension stays inert: no document gets the channel.
     return;
   }
-  const char* query = nullptr;
+  const char* key = nullptr;
   const char* property = nullptr;
   const char* token = nullptr;
   const char* object = nullptr;
-  g_variant_get(variant, "(&s&s&s&s)", &query, &property, &token, &object);
-  settings = new Settings{query, property, token, object};
+  g_variant_get(variant, "(&s&s&s&s)", &key, &property, &token, &object);
+  settings = new Settings{key, property, token, object};
   query_world = webkit_script_world_new();
+  g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(on_window_object_cleared), nullptr);
 }

@@ -8,15 +8,18 @@ namespace pravela::shell::gtk::protocol {
 inline constexpr char kExtensionFolder[] = "pravela-web-extension";
 inline constexpr char kExtensionFile[] = "libpravela-web-extension.so";
 
-// The custom scheme the extension asks "is this view a channel window?". The query's address is
-// kGateScheme "://gate/" followed by the per-run token; the answer is kGateYes or kGateNo.
+// The custom scheme the extension asks "is this view a channel window?". The document makes the
+// query to kGateQueryUrl, an address with no secret in it, since the page's resource timing may
+// record it; the extension appends the per-run key as the request leaves the web process, and
+// stops every other request to the scheme there. The answer is kGateYes or kGateNo.
 inline constexpr char kGateScheme[] = "pravela-gate";
+inline constexpr char kGateQueryUrl[] = "pravela-gate://gate/";
 inline constexpr char kGateYes[] = "1";
 inline constexpr char kGateNo[] = "0";
 
-// Initialization data, a GVariant of this type: the gate query's address, the name of the
-// window property that opens the gate for the window's own scripts, its per-run value, and the
-// name of the page-facing channel object.
+// Initialization data, a GVariant of this type: the gate query's key, the name of the window
+// property that opens the gate for the window's own scripts, its per-run value (another secret
+// than the key), and the name of the page-facing channel object.
 inline constexpr char kInitDataType[] = "(ssss)";
 
 // A page's call, extension -> view: (page id, frame id, the frame's address, command name,

@@ -1,24 +1,22 @@
 #include "web/downloads.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 #include "common/gobject_ptr.hpp"
 #include "common/guarded.hpp"
 #include "pravela/url/url.hpp"
+#include "web/download_folder.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
 
-// Room for " (9999)" and the file system's 255-byte limit on one name.
-constexpr std::size_t kMaxNameBytes = 240;
-constexpr unsigned kMaxAlternatives = 9999;
+// Every name a download uses must fit the file system's 255 bytes: the name itself, WebKit's
+// temporary "<name>.wkdownload" with its "~" backup, and a clash's " (9999)".
+constexpr std::size_t kFileSystemNameBytes = 255;
+constexpr std::size_t kLongestSuffix = std::max(sizeof(".wkdownload~"), sizeof(" (9999)")) - 1;
+constexpr std::size_t kMaxNameBytes = kFileSystemNameBytes - kLongestSuffix;
 
 std::size_t extension_start(std::string_view name) {
   for (std::string_view compound : {".tar.gz", ".tar.bz2", ".tar.xz", ".tar.zst"}) {
@@ -41,7 +39,9 @@ std::string_view cut_utf8(std::string_view text, std::size_t bytes) {
 struct DownloadState {
   DownloadHook hook;
   std::optional<url::Url> source;
-  std::string path;  // the reserved destination, once chosen
+  std::optional<PrivateDownloadFolder> scratch;  // where WebKit writes, once chosen
+  std::string name;    // the file's name there and, on a free name, in the end
+  std::string folder;  // where the finished file goes
   bool failed = false;
 };
 
@@ -56,64 +56,50 @@ url::Url source_of(const DownloadState& state) {
   return *url::parse("about:blank");
 }
 
-// Our own reservation is still empty: nothing of the user's is lost by removing it.
-void drop_reservation(const std::string& path) {
-  struct stat info {};
-  if (!path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      info.st_size == 0) {
-    ::unlink(path.c_str());
-  }
-}
-
 bool set_destination(WebKitDownload* download, const std::string& path) {
   GErrorPtr error;
   GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, error.out()));
   if (!uri) return false;
-  // Overwriting is allowed only because the file is our own empty reservation.
-  webkit_download_set_allow_overwrite(download, TRUE);
+  // The folder is new and the program's own: nothing there to overwrite.
+  webkit_download_set_allow_overwrite(download, FALSE);
   webkit_download_set_destination(download, uri.get());
+  return true;
+}
+
+// Where the file will go: Downloads, or the place the hook chose instead (under a safe name).
+bool choose_place(DownloadState& state, const char* suggested) {
+  state.folder = downloads_folder();
+  state.name = safe_file_name(suggested ? suggested : "");
+  if (!state.hook) return true;
+  const std::string proposed = first_free_path(state.folder, state.name);
+  DownloadEvent event = DownloadRequested{source_of(state), proposed};
+  // A hook that fails refuses the download.
+  if (!guarded([&] { return state.hook(event); }, false)) return false;
+  const std::string& wanted = std::get<DownloadRequested>(event).destination;
+  // The proposal is only what is free now; the move at the end numbers from the name itself.
+  if (wanted == proposed) return true;
+  GCharPtr dir(g_path_get_dirname(wanted.c_str()));
+  GCharPtr base(g_path_get_basename(wanted.c_str()));
+  state.folder = dir.get();
+  state.name = safe_file_name(base.get());
   return true;
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
   DownloadState* state = state_of(download);
   if (state == nullptr) return FALSE;
-  std::string folder = downloads_folder();
-  Result<std::string> reserved =
-      reserve_download_file(folder, safe_file_name(suggested ? suggested : ""));
-  if (!reserved) {
-    webkit_download_cancel(download);
-    return TRUE;
-  }
-  state->path = *reserved;
-  if (state->hook) {
-    DownloadEvent event = DownloadRequested{source_of(*state), state->path};
-    // A hook that fails refuses the download.
-    bool proceed = guarded([&] { return state->hook(event); }, false);
-    const std::string& wanted = std::get<DownloadRequested>(event).destination;
-    if (!proceed) {
-      drop_reservation(state->path);
-      state->path.clear();
-      webkit_download_cancel(download);
-      return TRUE;
-    }
-    if (wanted != state->path) {
-      // The hook chose another place: the same rule holds there, never an existing file.
-      GCharPtr dir(g_path_get_dirname(wanted.c_str()));
-      GCharPtr base(g_path_get_basename(wanted.c_str()));
-      Result<std::string> moved = reserve_download_file(dir.get(), safe_file_name(base.get()));
-      drop_reservation(state->path);
-      state->path.clear();
-      if (!moved) {
-        webkit_download_cancel(download);
-        return TRUE;
-      }
-      state->path = *moved;
+  bool placed = false;
+  if (choose_place(*state, suggested)) {
+    Result<PrivateDownloadFolder> scratch = PrivateDownloadFolder::create(state->folder);
+    if (scratch) {
+      state->scratch.emplace(std::move(*scratch));
+      std::string inside = state->scratch->path() + "/" + state->name;
+      placed = set_destination(download, inside);
     }
   }
-  if (!set_destination(download, state->path)) {
-    drop_reservation(state->path);
-    state->path.clear();
+  // Cancelling ends in `failed` then `finished`: the hook hears of the refusal as a failure.
+  if (!placed) {
+    state->scratch.reset();
     webkit_download_cancel(download);
   }
   return TRUE;
@@ -140,13 +126,14 @@ bool received_everything(WebKitDownload* download) {
 void on_finished(WebKitDownload* download, gpointer) {
   DownloadState* state = state_of(download);
   if (state == nullptr) return;
-  bool success = !state->failed && !state->path.empty() && received_everything(download);
-  if (state->failed) drop_reservation(state->path);
+  DownloadFinished finished{source_of(*state), std::nullopt, false};
+  if (!state->failed && state->scratch && received_everything(download)) {
+    Result<std::string> moved = state->scratch->move_out(state->name, state->folder);
+    if (moved) finished = {source_of(*state), *moved, true};
+  }
+  // Whatever did not reach its place goes: nothing half-written is left anywhere.
+  state->scratch.reset();
   if (state->hook) {
-    DownloadFinished finished{source_of(*state), std::nullopt, success};
-    if (!state->path.empty() && g_file_test(state->path.c_str(), G_FILE_TEST_EXISTS)) {
-      finished.path = state->path;
-    }
     DownloadEvent event = std::move(finished);
     guarded([&] { (void)state->hook(event); });
   }
@@ -181,8 +168,8 @@ std::string safe_file_name(std::string_view suggested) {
   }
   if (name.size() > kMaxNameBytes) {
     std::size_t ext = extension_start(name);
-    std::string_view extension = std::string_view(name).substr(ext);
-    if (extension.size() > kMaxNameBytes / 2) extension = {};
+    // A very long extension is cut too, never dropped with the rest of the name.
+    std::string_view extension = cut_utf8(std::string_view(name).substr(ext), kMaxNameBytes / 2);
     std::string_view stem =
         cut_utf8(std::string_view(name).substr(0, ext), kMaxNameBytes - extension.size());
     name = std::string(stem) + std::string(extension);
@@ -194,23 +181,6 @@ std::string numbered_name(std::string_view name, unsigned n) {
   std::size_t ext = extension_start(name);
   return std::string(name.substr(0, ext)) + " (" + std::to_string(n) + ")" +
          std::string(name.substr(ext));
-}
-
-Result<std::string> reserve_download_file(const std::string& folder, std::string_view name) {
-  if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
-    return fail("cannot create the folder " + folder + ": " + std::strerror(errno));
-  }
-  for (unsigned n = 0; n <= kMaxAlternatives; ++n) {
-    std::string candidate = n == 0 ? std::string(name) : numbered_name(name, n);
-    std::string path = take_string(g_build_filename(folder.c_str(), candidate.c_str(), nullptr));
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) return fail("cannot create " + path + ": " + std::strerror(errno));
-  }
-  return fail("no free name for " + std::string(name) + " in " + folder);
 }
 
 void watch_download(WebKitDownload* download, DownloadHook hook) {

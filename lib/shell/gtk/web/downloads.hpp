@@ -18,21 +18,19 @@ namespace pravela::shell::gtk {
 std::string downloads_folder();
 
 // A file name that is safe to create inside a folder: no path separators, not "." or "..",
-// not empty ("download"), at most 255 bytes (cut on a character boundary, extension kept).
+// not empty ("download"), short enough that the name with any suffix a download adds (WebKit's
+// temporary ones, a clash's " (n)") fits 255 bytes: cut on a character boundary, the extension
+// kept and cut too when it alone is very long.
 std::string safe_file_name(std::string_view suggested);
 
 // The n-th alternative of a name on a clash: "name (n).ext"; the extension of "a.tar.gz" is
 // ".tar.gz" and a leading dot is no extension (".profile" -> ".profile (1)").
 std::string numbered_name(std::string_view name, unsigned n);
 
-// Creates the folder if missing and reserves a new empty file in it under the name, or the
-// first free numbered alternative: the file is created exclusively, so an existing file is
-// never opened, truncated or replaced. Answers the reserved path.
-Result<std::string> reserve_download_file(const std::string& folder, std::string_view name);
-
-// Takes a download over: destination, reservation, the hook's request and end events, and
-// the success rule (finished, never failed, every announced byte received). The hook may be
-// empty (popups): the same safe destination, no events.
+// Takes a download over: the bytes go to a private folder beside the destination and the
+// finished file is moved to a free name (download_folder.hpp); the hook's request and end events;
+// the success rule (finished, never failed, every announced byte received, moved into place). The
+// hook may be empty (popups): the same safe destination, no events.
 void watch_download(WebKitDownload* download, DownloadHook hook);
 
 }  // namespace pravela::shell::gtk

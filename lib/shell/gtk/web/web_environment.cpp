@@ -33,10 +33,6 @@ std::string random_hex(std::size_t bytes) {
   return out;
 }
 
-std::string gate_query_url(const std::string& token) {
-  return std::string(protocol::kGateScheme) + "://gate/" + token;
-}
-
 // Comparing the token in constant time keeps its bytes from leaking through timing.
 bool same_secret(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -45,11 +41,11 @@ bool same_secret(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-void finish_gate_request(WebKitURISchemeRequest* request, bool known, bool yes) {
+void finish_gate_request(WebKitURISchemeRequest* request, bool yes) {
   const char* body = yes ? protocol::kGateYes : protocol::kGateNo;
   auto stream = adopt_object(g_memory_input_stream_new_from_data(body, 1, nullptr));
   auto response = adopt_object(webkit_uri_scheme_response_new(stream.get(), 1));
-  webkit_uri_scheme_response_set_status(response.get(), known ? 200 : 404, nullptr);
+  webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), "text/plain");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
@@ -97,6 +93,7 @@ Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::string
   self->extension_dir_ = *extension_dir;
   self->gate_property_ = "__pravela_gate_" + random_hex(8);
   self->gate_token_ = random_hex(24);
+  self->gate_key_ = random_hex(24);
 
   std::string data_dir = data_folder(g_get_user_data_dir(), identifier);
   std::string cache_dir = data_folder(g_get_user_cache_dir(), identifier);
@@ -120,8 +117,8 @@ Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::string
   webkit_web_context_register_uri_scheme(context, protocol::kGateScheme,
                                          &WebEnvironment::on_gate_request, self.get(), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  // Secure: https pages may ask it; CORS-enabled: the cross-origin query is allowed to read the
-  // answer (which the token guards).
+  // Secure: https pages may ask it; CORS-enabled: the extension's query, made from the page's
+  // document and so cross-origin, may read the answer (the key guards it).
   webkit_security_manager_register_uri_scheme_as_secure(security, protocol::kGateScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, protocol::kGateScheme);
   g_signal_connect(context, "download-started", G_CALLBACK(&WebEnvironment::on_download_started),
@@ -138,21 +135,26 @@ void WebEnvironment::on_initialize_extensions(WebKitWebContext* context, gpointe
   webkit_web_context_set_web_extensions_directory(context, self->extension_dir_.c_str());
   std::string object(kChannelObjectName);
   GVariant* settings =
-      g_variant_new(protocol::kInitDataType, gate_query_url(self->gate_token_).c_str(),
-                    self->gate_property_.c_str(), self->gate_token_.c_str(), object.c_str());
+      g_variant_new(protocol::kInitDataType, self->gate_key_.c_str(), self->gate_property_.c_str(),
+                    self->gate_token_.c_str(), object.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(context, settings);
 }
 
 void WebEnvironment::on_gate_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<WebEnvironment*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  std::string_view asked = path != nullptr ? path : "";
-  if (!asked.empty() && asked.front() == '/') asked.remove_prefix(1);
-  bool known = same_secret(asked, self->gate_token_);
+  std::string_view key = path != nullptr ? path : "";
+  if (!key.empty() && key.front() == '/') key.remove_prefix(1);
+  if (!same_secret(key, self->gate_key_)) {
+    // Whoever asks without the key learns nothing, not even that the gate is there.
+    GErrorPtr refused;
+    g_set_error_literal(refused.out(), G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "refused");
+    webkit_uri_scheme_request_finish_error(request, refused.get());
+    return;
+  }
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  bool yes = known && view != nullptr && self->hooks_.is_channel_view &&
-             self->hooks_.is_channel_view(view);
-  finish_gate_request(request, known, yes);
+  bool yes = view != nullptr && self->hooks_.is_channel_view && self->hooks_.is_channel_view(view);
+  finish_gate_request(request, yes);
 }
 
 void WebEnvironment::on_download_started(WebKitWebContext*, WebKitDownload* download,

@@ -49,6 +49,7 @@ class WebEnvironment {
   std::string extension_dir_;
   std::string gate_property_;
   std::string gate_token_;
+  std::string gate_key_;  // asks the gate scheme; known to the extension, never to a page
 };
 
 // The folder of the web-process extension for the running executable, or an error naming the

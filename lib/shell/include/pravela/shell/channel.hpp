@@ -1,6 +1,12 @@
 // The host command channel, apart from how a shell carries calls in and answers out: admission
 // by the permission table first, then the shell's own commands on the UI thread, then the
 // program's handler on a worker. Every call gets exactly one answer.
+//
+// Accepted limit: a document of the same origin as a channel page can script that page directly
+// (a same-origin popup through `opener`, a same-origin frame through `parent`), and so can call
+// its channel object; the call then runs with the rights of the page's window. The channel cannot
+// hold such a document apart without also breaking the same-origin policy the page relies on. A
+// document of another origin gets a security error on that path and no object of its own.
 #pragma once
 
 #include <functional>

@@ -63,7 +63,8 @@ TEST_F(Startup, DeclinesEveryCommandUntilTheDesktopCommandsExist) {
   start();
   ASSERT_TRUE(builder().command_handler());
   for (const char* command : {"set_badge", "notify", "open_outside", "anything"}) {
-    shell::CommandCall call{command, "{}", app().find_window("main")};
+    shell::CommandCall call{command, *shell::CommandArguments::parse(command, "{}"),
+                            app().find_window("main")};
     EXPECT_FALSE(builder().command_handler()(app(), call).has_value()) << command;
   }
 }

@@ -63,4 +63,8 @@ Result<std::optional<std::int64_t>> CommandArguments::optional_int64(std::string
       argument_error_text(command_, std::string(name) + " must be a 64-bit integer or null"));
 }
 
+std::string CommandArguments::json() const {
+  return object_->value.dump();
+}
+
 }  // namespace pravela::shell

@@ -64,7 +64,8 @@ void CommandChannel::receive(PageCall call, ReplySink reply) {
     reply(fail(gone_window_text(call.command)));
     return;
   }
-  if (auto arguments = CommandArguments::parse(call.command, call.arguments_json); !arguments) {
+  Result<CommandArguments> arguments = CommandArguments::parse(call.command, call.arguments_json);
+  if (!arguments) {
     reply(std::unexpected(arguments.error()));
     return;
   }
@@ -74,13 +75,12 @@ void CommandChannel::receive(PageCall call, ReplySink reply) {
       return;
     }
   }
-  run_program_command(call, window, reply);
+  run_program_command(call, std::move(*arguments), window, reply);
 }
 
-void CommandChannel::run_program_command(const PageCall& call,
+void CommandChannel::run_program_command(const PageCall& call, CommandArguments arguments,
                                          const std::shared_ptr<Window>& window, ReplySink& reply) {
-  CommandCall command{
-      .command = call.command, .arguments_json = call.arguments_json, .window = window};
+  CommandCall command{.command = call.command, .arguments = std::move(arguments), .window = window};
   if (!program_) {
     reply(fail(unknown_command_text(call.command)));
     return;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "bridge/desktop_commands.hpp"
 #include "core/setup.hpp"
 #include "core/window_events.hpp"
 #include "navigation/hidden_pages.hpp"
@@ -32,12 +33,6 @@ void on_second_launch(shell::App& app, const std::vector<std::string>&, const st
   navigation::show_application(app);
 }
 
-// The desktop commands are not wired yet: every call is declined, so the channel answers that
-// the command does not exist.
-std::optional<shell::CommandReply> decline_commands(shell::App&, const shell::CommandCall&) {
-  return std::nullopt;
-}
-
 }  // namespace
 
 void assemble(shell::AppBuilder& builder) {
@@ -51,7 +46,7 @@ void assemble(shell::AppBuilder& builder) {
 
   builder.state().manage(std::make_shared<navigation::HiddenPages>());
 
-  builder.set_command_handler(decline_commands);
+  builder.set_command_handler(bridge::run_desktop_command);
   builder.set_setup(setup);
   builder.set_window_listener(on_window_event);
 }

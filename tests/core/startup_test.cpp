@@ -59,13 +59,12 @@ TEST_F(Startup, InstallsTheFacilitiesInOrderAndRegistersTheCallbacks) {
   EXPECT_EQ(builder().permissions()->allowed.size(), config::permission_table().allowed.size());
 }
 
-TEST_F(Startup, DeclinesEveryCommandUntilTheDesktopCommandsExist) {
+TEST_F(Startup, PanelPagesReachTheDesktopCommands) {
   start();
-  ASSERT_TRUE(builder().command_handler());
-  for (const char* command : {"set_badge", "notify", "open_outside", "anything"}) {
-    shell::CommandCall call{command, "{}", app().find_window("main")};
-    EXPECT_FALSE(builder().command_handler()(app(), call).has_value()) << command;
-  }
+  EXPECT_EQ(app().page_call("main", "set_badge", R"({"count":3})").summary(), "null");
+  EXPECT_TRUE(app().window("main")->overlay.has_value());
+  EXPECT_EQ(app().page_call("main", "notify", R"({"title":"t","body":"b"})").summary(), "null");
+  EXPECT_EQ(app().notifications().size(), 1u);
 }
 
 TEST_F(Startup, SetupBuildsTheMainWindowThenTheTray) {

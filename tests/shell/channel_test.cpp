@@ -40,14 +40,12 @@ struct Program {
   std::optional<CommandReply> handle(App&, const CommandCall& call) {
     handled.push_back(call.command + "@" + call.window->label());
     if (call.command == "notify") {
-      auto arguments = CommandArguments::parse(call.command, call.arguments_json);
-      if (!arguments) return std::unexpected(arguments.error());
-      auto title = arguments->required_string("title");
+      auto title = call.arguments.required_string("title");
       if (!title) return std::unexpected(title.error());
       if (*title == "fail") return fail("o serviço de notificações não respondeu");
       return std::string("null");
     }
-    if (call.command == "echo") return call.arguments_json;
+    if (call.command == "echo") return call.arguments.json();
     if (call.command == "explode") throw std::runtime_error("boom");
     return std::nullopt;
   }

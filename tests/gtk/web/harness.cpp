@@ -235,7 +235,7 @@ shell::PermissionTable test_table(const std::string& origin) {
 }
 
 std::optional<shell::CommandReply> handle_command(shell::App&, const shell::CommandCall& call) {
-  if (call.command == "test.echo") return call.arguments_json;
+  if (call.command == "test.echo") return call.arguments.json();
   if (call.command == "test.fail") return shell::fail("boom");
   if (call.command == "test.window") return "\"" + call.window->label() + "\"";
   return std::nullopt;

@@ -24,6 +24,9 @@ class CommandArguments {
   // signed 64-bit range: no fraction (2.5, 2.0), no exponent (1e2), no text ("3").
   Result<std::optional<std::int64_t>> optional_int64(std::string_view name) const;
 
+  // The whole object written back as compact JSON text.
+  std::string json() const;
+
  private:
   struct Object;
   CommandArguments(std::string command, std::shared_ptr<const Object> object);

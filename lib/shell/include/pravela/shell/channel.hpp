@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "pravela/shell/arguments.hpp"
 #include "pravela/shell/command.hpp"
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/permissions.hpp"
@@ -73,8 +74,8 @@ class CommandChannel {
   const PermissionTable& table() const { return table_; }
 
  private:
-  void run_program_command(const PageCall& call, const std::shared_ptr<Window>& window,
-                           ReplySink& reply);
+  void run_program_command(const PageCall& call, CommandArguments arguments,
+                           const std::shared_ptr<Window>& window, ReplySink& reply);
   void deliver(ReplySink reply, CommandReply answer);
 
   App& app_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "pravela/shell/arguments.hpp"
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/window.hpp"
 
@@ -23,7 +24,7 @@ inline constexpr std::string_view kChannelObjectName = "__pravelaHost";
 
 struct CommandCall {
   std::string command;
-  std::string arguments_json;      // the page's argument object as JSON text
+  CommandArguments arguments;      // already read by the channel: bodies never parse again
   std::shared_ptr<Window> window;  // the window holding the calling web view
 };
 

@@ -1,0 +1,30 @@
+#include "bridge/open_outside.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "pravela/config/config.hpp"
+#include "pravela/url/url.hpp"
+
+namespace pravela::bridge {
+namespace {
+
+bool accepted_scheme(std::string_view scheme) {
+  if (scheme == "http" || scheme == "https") return true;
+  return std::ranges::find(config::kOutsideSchemes, scheme) != config::kOutsideSchemes.end();
+}
+
+}  // namespace
+
+shell::Status open_outside(shell::App& app, std::string_view url) {
+  std::optional<url::Url> parsed = url::parse(url);
+  if (!parsed) return shell::fail(std::string(kInvalidAddressText));
+  std::string scheme = parsed->scheme();
+  if (!accepted_scheme(scheme)) {
+    return shell::fail(std::string(kRefusedSchemeText) + scheme + ":");
+  }
+  return app.open_with_default_handler(parsed->href());
+}
+
+}  // namespace pravela::bridge

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ constexpr char kPage[] = R"(<!doctype html><html><head><style>
   #strip { display: flex; height: 40px; }
   #strip > * { width: 44px; height: 40px; margin: 0; padding: 0; border: 0; flex: none; }
   #below { height: 400px; }
+  summary { height: 40px; }
 </style><script>
   window.__early = document.documentElement.style.getPropertyValue('--titlebar-area-height');
   window.__prevented = [];
@@ -151,9 +153,18 @@ class TitlebarScript : public ::testing::Test {
     return {origin_x + x + dx, origin_y + y + dy};
   }
 
+  // Real pointer events; waits until the page has seen `presses` more mouse-downs.
+  void press(const std::string& xdotool_arguments, int presses) {
+    int before = std::atoi(evaluate("window.__prevented.length").c_str());
+    xdotool(xdotool_arguments);
+    EXPECT_TRUE(wait_until([&] {
+      return std::atoi(evaluate("window.__prevented.length").c_str()) >= before + presses;
+    })) << xdotool_arguments;
+  }
+
   // The commands the page sent since the last call, as JSON; the record starts over.
   std::string sent_since() {
-    pump(300);
+    pump(150);
     std::string sent = evaluate("window.__sent || null");
     evaluate("window.__sent && (window.__sent.length = 0), 0");
     return sent;
@@ -186,58 +197,59 @@ TEST_F(TitlebarScript, StyleVariablesAreThereBeforeThePagesScripts) {
 
 TEST_F(TitlebarScript, APressOnEmptyStripDragsButNotOnInteractiveElements) {
   open("https://pravela.test/panel");
-  xdotool(at("empty") + " click 1");
+  press(at("empty") + " click 1", 1);
   EXPECT_EQ(sent_since(), R"(["window.start_dragging"])");
   EXPECT_EQ(evaluate("window.__prevented"), "[true]") << "no text selection starts";
 
   for (const char* id : {"link", "button", "field", "label", "editable", "focusable", "tab",
                          "inside-tab", "menu", "summary"}) {
     settle();
-    xdotool(at(id) + " click 1");
+    press(at(id) + " click 1", 1);
     EXPECT_EQ(sent_since(), "[]") << id;
   }
   // Not interactive after all: the strip drags there.
   for (const char* id : {"not-editable", "unfocusable", "presentation"}) {
     settle();
-    xdotool(at(id) + " click 1");
+    press(at(id) + " click 1", 1);
     EXPECT_EQ(sent_since(), R"(["window.start_dragging"])") << id;
   }
   // Below the strip, or another button.
   settle();
-  xdotool(at("below") + " click 1");
+  press(at("below") + " click 1", 1);
   settle();
-  xdotool(at("empty") + " click 2");
+  press(at("empty") + " click 2", 1);
   EXPECT_EQ(sent_since(), "[]");
   // The strip is measured from the top of the view: 39 px is in, 40 is out.
   settle();
-  xdotool(at("empty", 10, 39) + " click 1");
+  press(at("empty", 10, 39) + " click 1", 1);
   settle();
-  xdotool(at("empty", 10, 40) + " click 1");
+  press(at("empty", 10, 40) + " click 1", 1);
   EXPECT_EQ(sent_since(), R"(["window.start_dragging"])");
 }
 
 TEST_F(TitlebarScript, ADoubleClickReleasedWhereItWasPressedTogglesMaximizeOnce) {
   open("https://pravela.test/panel");
-  xdotool(at("empty") + " click --repeat 2 --delay 80 1");
+  press(at("empty") + " click --repeat 2 --delay 80 1", 2);
   EXPECT_EQ(sent_since(), R"(["window.start_dragging","window.toggle_maximize"])");
 
   settle();
-  xdotool(at("empty") + " click --repeat 3 --delay 80 1");
+  press(at("empty") + " click --repeat 3 --delay 80 1", 3);
   EXPECT_EQ(sent_since(), R"(["window.start_dragging","window.toggle_maximize"])")
       << "the third click toggles nothing more";
 
   // The pointer moves between the second press and its release.
   settle();
   auto [x, y] = point_of("empty");
-  xdotool(at("empty") + " click 1 sleep 0.08 mousedown 1 mousemove " + std::to_string(x + 3) + " " +
-          std::to_string(y) + " mouseup 1");
+  press(at("empty") + " click 1 sleep 0.08 mousedown 1 mousemove " + std::to_string(x + 3) + " " +
+            std::to_string(y) + " mouseup 1",
+        2);
   EXPECT_EQ(sent_since(), R"(["window.start_dragging"])");
 
   // A double click on an interactive element, or below the strip.
   settle();
-  xdotool(at("button") + " click --repeat 2 --delay 80 1");
+  press(at("button") + " click --repeat 2 --delay 80 1", 2);
   settle();
-  xdotool(at("below") + " click --repeat 2 --delay 80 1");
+  press(at("below") + " click --repeat 2 --delay 80 1", 2);
   EXPECT_EQ(sent_since(), "[]");
 }
 
@@ -248,7 +260,7 @@ TEST_F(TitlebarScript, AnotherOriginOrAPageWithoutTheChannelIsLeftUntouched) {
     open(address);
     EXPECT_EQ(evaluate("window.__early"), "\"\"");
     EXPECT_EQ(evaluate("document.documentElement.getAttribute('style')"), "null");
-    xdotool(at("empty") + " click --repeat 2 --delay 80 1");
+    press(at("empty") + " click --repeat 2 --delay 80 1", 2);
     EXPECT_EQ(sent_since(), "[]");
     EXPECT_EQ(evaluate("window.__prevented"), "[false,false]");
     gtk_widget_destroy(window_);
@@ -262,9 +274,9 @@ TEST_F(TitlebarScript, AnotherOriginOrAPageWithoutTheChannelIsLeftUntouched) {
 TEST_F(TitlebarScript, WithHeightZeroItDoesNothingAtAll) {
   open("https://pravela.test/panel", kSystemTitlebar);
   EXPECT_EQ(evaluate("document.documentElement.getAttribute('style')"), "null");
-  xdotool(at("empty") + " click 1");
+  press(at("empty") + " click 1", 1);
   settle();
-  xdotool(at("empty") + " click --repeat 2 --delay 80 1");
+  press(at("empty") + " click --repeat 2 --delay 80 1", 2);
   EXPECT_EQ(sent_since(), "[]");
   EXPECT_EQ(evaluate("window.__prevented"), "[false,false,false]");
 }

@@ -155,7 +155,15 @@ void move_to_tracked(WindowEntry& entry) {
   // GTK forgets a hidden window's place: it would come back wherever the window manager likes.
   if (!entry.position_known) return;
   int scale = scale_of(entry);
-  gtk_window_move(entry.window.get(), entry.last_position.x / scale, entry.last_position.y / scale);
+  gint x = entry.last_position.x / scale;
+  gint y = entry.last_position.y / scale;
+  // A window that was on screen before comes back at its old place whatever gtk_window_move
+  // said while it was hidden (measured): the X window itself is moved too.
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(entry.window.get()));
+  if (gdk_window != nullptr && !gtk_widget_get_mapped(GTK_WIDGET(entry.window.get()))) {
+    gdk_window_move(gdk_window, x, y);
+  }
+  gtk_window_move(entry.window.get(), x, y);
 }
 
 guint32 present_time(const WindowEntry& entry) {

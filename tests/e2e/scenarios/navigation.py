@@ -86,7 +86,8 @@ class Navigation(Scenario):
         self.wait_for(lambda: not backoffice.mapped(), 10, "the backoffice window to hide")
         self.assertTrue(backoffice.exists(), "hidden, not closed")
         self.assertTrue(office.live(), "its page lives on")
-        self.wait_for(lambda: main.size() == (1000, 650), 10, "the backoffice window's size")
+        self.wait_for(lambda: main.outer_position() == (200, 120) and main.size() == (1000, 650),
+                      10, "the main window in the backoffice window's place")
         self.assertEqual(orders.eval("location.search"), "?status=novo")
         self.assertEqual(len(self.sites.requests(since, host=self.panel_host,
                                                  path="/panel/pedidos")), 1)

@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "navigation/download_hook.hpp"
+#include "navigation/routing_hooks.hpp"
 #include "navigation/titlebar_script.hpp"
 #include "pravela/config/config.hpp"
 
@@ -27,8 +29,11 @@ shell::Status build_main_window(shell::App& app, const url::Url& initial, std::s
   // Both run after the shell's own scripts, so the command channel is there when they start.
   spec.document_start_scripts.push_back(std::move(bridge_script));
   spec.document_start_scripts.push_back(std::move(*titlebar_script));
-  // The navigation, new-window and download hooks (main rule sets) are attached here once
-  // the routing exists; until then the shell's defaults apply.
+  spec.on_navigation =
+      navigation::navigation_hook(app, navigation::LinkRules::MainNavigation, sites);
+  spec.on_new_window =
+      navigation::new_window_hook(app, navigation::LinkRules::MainNewWindow, sites);
+  spec.on_download = navigation::download_hook(app);
 
   shell::Result<std::shared_ptr<shell::Window>> built = app.build_window(std::move(spec));
   if (!built) return std::unexpected(built.error());

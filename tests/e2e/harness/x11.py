@@ -274,6 +274,11 @@ class Window:
         value = self.screen.prop(self.window, "WM_CLASS", Xatom.STRING)
         return tuple(value.decode().strip("\0").split("\0")) if value else ()
 
+    def role(self):
+        """WM_WINDOW_ROLE: the shell sets it to the window's label (main, backoffice, popup-N)."""
+        value = self.screen.prop(self.window, "WM_WINDOW_ROLE", Xatom.STRING)
+        return value.decode().strip("\0") if value else ""
+
     def icons(self):
         """_NET_WM_ICON as a list of (width, height, ARGB values)."""
         value = self.screen.prop(self.window, "_NET_WM_ICON", Xatom.CARDINAL)

@@ -953,6 +953,17 @@ TEST(Placement, AHiddenWindowComesBackAtItsPlace) {
       wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window_titled("place"))); }));
   pump(300);
   EXPECT_EQ(window->outer_position().value_or(shell::PhysicalPosition{}), target);
+
+  // Moved while hidden (one window taking another's place): it comes back at the new place.
+  const shell::PhysicalPosition elsewhere{420, 260};
+  ASSERT_TRUE(window->hide());
+  pump(200);
+  ASSERT_TRUE(window->set_position(elsewhere));
+  ASSERT_TRUE(window->show());
+  EXPECT_TRUE(wait_until(
+      [&] { return window->outer_position().value_or(shell::PhysicalPosition{}) == elsewhere; }));
+  pump(300);
+  EXPECT_EQ(window->outer_position().value_or(shell::PhysicalPosition{}), elsewhere);
 }
 
 // A worker's window operations run on the UI thread and wait for it.

@@ -134,7 +134,15 @@ void move_to_tracked(WindowEntry& entry) {
   if (!entry.tracker.position_known()) return;
   int scale = scale_of(entry);
   PhysicalPosition at = entry.tracker.last_position();
-  gtk_window_move(entry.window.get(), at.x / scale, at.y / scale);
+  gint x = at.x / scale;
+  gint y = at.y / scale;
+  // A window that was on screen before comes back at its old place whatever gtk_window_move
+  // said while it was hidden (measured): the X window itself is moved too.
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(entry.window.get()));
+  if (gdk_window != nullptr && !gtk_widget_get_mapped(GTK_WIDGET(entry.window.get()))) {
+    gdk_window_move(gdk_window, x, y);
+  }
+  gtk_window_move(entry.window.get(), x, y);
 }
 
 guint32 present_time(const WindowEntry& entry) {

@@ -122,6 +122,9 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
     gtk_window_set_application(GTK_WINDOW(window), context_.application);
   }
   gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+  // The label as the window's role (WM_WINDOW_ROLE): window managers and tests can tell the
+  // windows apart whatever their titles say.
+  gtk_window_set_role(GTK_WINDOW(window), spec.label.c_str());
   LogicalSize size = spec.inner_size.value_or(kDefaultInnerSize);
   gtk_window_set_default_size(GTK_WINDOW(window), static_cast<gint>(size.width),
                               static_cast<gint>(size.height));

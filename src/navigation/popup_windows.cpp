@@ -1,0 +1,49 @@
+#include "navigation/popup_windows.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "navigation/page_title.hpp"
+#include "pravela/config/config.hpp"
+
+namespace pravela::navigation {
+namespace {
+
+std::atomic<std::uint64_t> popup_counter{0};
+
+const url::Url& blank_page() {
+  static const url::Url blank = [] {
+    std::optional<url::Url> parsed = url::parse("about:blank");
+    if (!parsed) {
+      // Only a broken URL parser gets here; nothing sensible can run on top of it.
+      std::cerr << "about:blank é um endereço válido" << std::endl;
+      std::abort();
+    }
+    return *parsed;
+  }();
+  return blank;
+}
+
+}  // namespace
+
+shell::Result<std::shared_ptr<shell::Window>> open_popup(shell::App& app,
+                                                         const shell::NewWindowFeatures& features) {
+  const std::uint64_t number = popup_counter.fetch_add(1);
+  shell::WindowSpec spec;
+  spec.label = std::string(config::kPopupLabelPrefix) + std::to_string(number);
+  spec.initial_url = blank_page();
+  spec.inner_size = features.inner_size;
+  spec.position = features.position;
+  spec.environment = features.environment;
+  spec.title = std::string(config::kProductName);
+  spec.on_title = follow_page_title;
+  // Files dropped on a popup's page are the page's, as in the principal windows.
+  spec.shell_handles_dropped_files = false;
+  return app.build_window(std::move(spec));
+}
+
+}  // namespace pravela::navigation

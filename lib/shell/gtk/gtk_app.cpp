@@ -79,8 +79,12 @@ Status GtkApp::initialize_facilities() {
   }
   // The window class then names the desktop entry (<identifier>.desktop), which is how taskbars
   // match windows to their launcher and icon.
-  if (g_application_id_is_valid(config_.identifier.c_str()))
+  if (g_application_id_is_valid(config_.identifier.c_str())) {
     g_set_prgname(config_.identifier.c_str());
+    // Both halves of WM_CLASS, so a desktop entry's StartupWMClass matches whichever one a
+    // taskbar compares (GTK would capitalize the class half).
+    gdk_set_program_class(config_.identifier.c_str());
+  }
   if (!config_.product_name.empty()) g_set_application_name(config_.product_name.c_str());
   instance_ = std::make_unique<SingleInstance>(config_.identifier);
   for (const Facility& facility : assembly_.facilities) {
@@ -150,6 +154,8 @@ Status GtkApp::initialize_windows() {
   if (placement_) placement_->attach(context_, *windows_);
   if (Status ready = windows_->init(); !ready) return ready;
   instance_->set_receiver([this](ForwardedLaunch launch) { receive(std::move(launch)); });
+  // The same exit as the tray's quit item: code 0, placement written during the wind-down.
+  instance_->set_quit_handler([this] { exit(0); });
   loop_ = g_main_loop_new(nullptr, FALSE);
   return {};
 }

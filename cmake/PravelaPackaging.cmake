@@ -41,9 +41,12 @@ endfunction()
 
 set(icon_sizes 16 24 32 48 64 128 256)
 
-foreach(flavour host executable entry_name IN ZIP_LISTS
-        "product;sample" "${PRAVELA_PANEL_HOST};${PRAVELA_SAMPLE_PANEL_HOST}"
-        "pravela-desktop;pravela-desktop-sample" "Pravela;Pravela (amostra)")
+set(install_flavours product sample)
+set(install_hosts "${PRAVELA_PANEL_HOST}" "${PRAVELA_SAMPLE_PANEL_HOST}")
+set(install_executables pravela-desktop pravela-desktop-sample)
+set(install_names "Pravela" "Pravela (amostra)")
+foreach(flavour host executable entry_name IN ZIP_LISTS install_flavours install_hosts
+        install_executables install_names)
   if(NOT TARGET ${executable})
     continue()
   endif()
@@ -109,8 +112,11 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${PRAVELA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PRAVELA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PRODUCT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Mostra o painel https://${PRAVELA_PANEL_HOST}/panel numa janela própria, com ícone na área de notificação, notificações do sistema e os links pravela://panel/.")
+# The extended description, in lines short enough for package managers.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "Mostra o painel https://${PRAVELA_PANEL_HOST}/panel numa janela própria, com"
+       "ícone na área de notificação, notificações do sistema e os links"
+       "pravela://panel/.")
 set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${PRAVELA_PANEL_HOST}")

@@ -99,8 +99,10 @@ install(TARGETS pravela-web-extension
 # --- the Debian package --------------------------------------------------------------------
 set(CPACK_PACKAGE_NAME "pravela-desktop")
 pravela_derive_names("${PRAVELA_PANEL_HOST}" PRODUCT)
+string(SUBSTRING "${PRAVELA_RELEASE_DATE}" 0 4 PRAVELA_RELEASE_YEAR)
 set(doc_dir "${PRAVELA_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
 set(out "${CMAKE_BINARY_DIR}/packaging/product")
+set(PRAVELA_PANEL "${PRAVELA_PANEL_HOST}")
 configure_file("${packaging_in}/copyright.in" "${out}/copyright" @ONLY)
 configure_file("${packaging_in}/changelog.in" "${out}/changelog" @ONLY)
 pravela_gzip_file("${out}/changelog" "${out}/changelog.gz" pravela_package_changelog)

@@ -58,6 +58,10 @@ class DebianPackage(unittest.TestCase):
         self.assertRegex(self.field("Maintainer"), r"^Pravela <[^<>@\s]+@[^<>@\s]+>$")
         self.assertEqual(self.field("Description").splitlines()[0],
                          f"O app de desktop da Pravela: o painel de {host} numa janela própria")
+        self.assertEqual(self.field("Homepage"), f"https://{host}")
+        with open(os.path.join(self.root, "usr/share/doc", PACKAGE, "copyright"),
+                  encoding="utf-8") as f:
+            self.assertIn(f"Source: https://{host}\n", f.read())
         depends = [d.strip().split(" ")[0] for d in self.field("Depends").split(",")]
         # Computed from the linked libraries, plus what runs beside the program.
         for needed in ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libicu72", "libdbusmenu-glib4",
@@ -76,8 +80,9 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual([f for f in files if not f.startswith("/usr/")], [])
 
     def test_lintian_reports_no_error_or_warning(self):
-        done = run(["lintian", "--fail-on", "error,warning", "--info", "--no-tag-display-limit",
-                    self.deb])
+        # Info and pedantic tags are shown in the output but do not fail the test.
+        done = run(["lintian", "--fail-on", "error,warning", "--display-info", "--pedantic",
+                    "--tag-display-limit", "0", self.deb])
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
 
     def test_desktop_entry_and_metadata_validate(self):
@@ -103,6 +108,7 @@ def main():
     parser.add_argument("--sample-identifier", required=True)
     parser.add_argument("--version", required=True)
     ARGS, rest = parser.parse_known_args()
+    ARGS.build = os.path.abspath(ARGS.build)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

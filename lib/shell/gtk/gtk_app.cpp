@@ -79,12 +79,8 @@ Status GtkApp::initialize_facilities() {
   }
   // The window class then names the desktop entry (<identifier>.desktop), which is how taskbars
   // match windows to their launcher and icon.
-  if (g_application_id_is_valid(config_.identifier.c_str())) {
+  if (g_application_id_is_valid(config_.identifier.c_str()))
     g_set_prgname(config_.identifier.c_str());
-    // Both halves of WM_CLASS, so a desktop entry's StartupWMClass matches whichever one a
-    // taskbar compares (GTK would capitalize the class half).
-    gdk_set_program_class(config_.identifier.c_str());
-  }
   if (!config_.product_name.empty()) g_set_application_name(config_.product_name.c_str());
   instance_ = std::make_unique<SingleInstance>(config_.identifier);
   for (const Facility& facility : assembly_.facilities) {
@@ -133,6 +129,11 @@ Status GtkApp::initialize_display() {
     return fail(std::string("cannot open display ") +
                 (display != nullptr && *display != '\0' ? display : "(none)"));
   }
+  // Both halves of WM_CLASS name the identifier, so the desktop entry's StartupWMClass matches
+  // whichever half a taskbar compares. GTK's start-up capitalizes the class half, so this comes
+  // after it.
+  if (g_application_id_is_valid(config_.identifier.c_str()))
+    gdk_set_program_class(config_.identifier.c_str());
   if (!config_.window_icon_png.empty()) {
     Result<RgbaImage> icon = gtk::decode_png(config_.window_icon_png);
     if (!icon) return fail("the application icon cannot be read: " + icon.error().text);

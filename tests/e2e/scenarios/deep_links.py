@@ -45,7 +45,8 @@ class DeepLinkScenario(Scenario):
         """The exit statuses of what the desktop's launcher started for the action."""
         done = self.world.run_tool(self.home, [sys.executable, LAUNCH_ACTION, entry, action])
         self.assertEqual(done.returncode, 0, done.stderr)
-        return json.loads(done.stdout)
+        # What the action ran shares the output: the statuses are the last line.
+        return json.loads(done.stdout.splitlines()[-1])
 
     def identifier_owned(self):
         done = self.world.run_tool(self.home, [

@@ -21,10 +21,9 @@ class InstalledPackage(DeepLinkScenario):
 
         program, window = self.start_and_show("pravela://panel/p")
         doc = self.panel_doc(path="/panel/p")
-        start = doc.sites.wait_event("start", doc=doc.id)["data"]
-        # The page object comes from the web-process extension: its presence says the program
-        # found the extension where the package put it.
-        self.assertEqual(start["desktop"]["version"], "0.3.3")
+        # The host channel's page object comes from the web-process extension: its presence says
+        # the program found the extension where the package put it.
+        self.assertEqual(doc.eval("typeof window.__pravelaHost.invoke"), "function")
         self.assertEqual(window.wm_class(), (self.world.identifier, self.world.identifier))
 
         done = self.world.run_tool(self.home, ["xdg-open", "pravela://panel/q"], timeout=60)

@@ -52,12 +52,12 @@ class DebianPackage(unittest.TestCase):
         return run(["dpkg-deb", "-f", self.deb, name]).stdout.strip()
 
     def test_control_fields(self):
-        host = ".".join(reversed(ARGS.identifier.split(".")[:-1]))
+        host = install_test.panel_host(ARGS.identifier)
         self.assertEqual(self.field("Package"), PACKAGE)
         self.assertEqual(self.field("Version"), ARGS.version)
         self.assertRegex(self.field("Maintainer"), r"^Pravela <[^<>@\s]+@[^<>@\s]+>$")
         self.assertEqual(self.field("Description").splitlines()[0],
-                         f"O app de desktop da Pravela: o painel de {host} numa janela própria")
+                         install_test.description(ARGS.identifier))
         self.assertEqual(self.field("Homepage"), f"https://{host}")
         with open(os.path.join(self.root, "usr/share/doc", PACKAGE, "copyright"),
                   encoding="utf-8") as f:
@@ -86,13 +86,11 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
 
     def test_desktop_entry_and_metadata_validate(self):
-        host = ".".join(reversed(ARGS.identifier.split(".")[:-1]))
-        description = f"O app de desktop da Pravela: o painel de {host} numa janela própria"
+        description = install_test.description(ARGS.identifier)
         share = os.path.join(self.root, "usr/share")
         install_test.check_desktop_entry(
             self, os.path.join(share, "applications", f"{ARGS.identifier}.desktop"),
             ARGS.identifier, PACKAGE, description)
-        install_test.ARGS = ARGS
         install_test.check_metainfo(
             self, os.path.join(share, "metainfo", f"{ARGS.identifier}.metainfo.xml"),
             ARGS.identifier, PACKAGE, description)
@@ -109,6 +107,7 @@ def main():
     parser.add_argument("--version", required=True)
     ARGS, rest = parser.parse_known_args()
     ARGS.build = os.path.abspath(ARGS.build)
+    install_test.ARGS = ARGS
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

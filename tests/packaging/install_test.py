@@ -22,12 +22,19 @@ ICON_SIZES = ["16x16", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256",
 EXTENSION = "lib/pravela-desktop/pravela-web-extension/libpravela-web-extension.so"
 
 
+def panel_host(identifier):
+    """The panel host an identifier was made from (c.b.a.desktop -> a.b.c)."""
+    return ".".join(reversed(identifier.split(".")[:-1]))
+
+
+def description(identifier):
+    return (f"O app de desktop da Pravela: o painel de {panel_host(identifier)} numa janela "
+            "própria")
+
+
 def flavours():
-    """(identifier, executable, panel host) of the two builds."""
-    def host(identifier):
-        return ".".join(reversed(identifier.split(".")[:-1]))
-    return [(ARGS.identifier, "pravela-desktop", host(ARGS.identifier)),
-            (ARGS.sample_identifier, "pravela-desktop-sample", host(ARGS.sample_identifier))]
+    """(identifier, executable) of the two builds."""
+    return [(ARGS.identifier, "pravela-desktop"), (ARGS.sample_identifier, "pravela-desktop-sample")]
 
 
 def object_path(identifier):
@@ -105,15 +112,14 @@ class InstallTree(unittest.TestCase):
         return os.path.join(self.prefix, *parts)
 
     def test_each_build_is_its_own_application(self):
-        for identifier, executable, host in flavours():
-            description = f"O app de desktop da Pravela: o painel de {host} numa janela própria"
+        for identifier, executable in flavours():
             with self.subTest(identifier):
                 program = self.path("bin", executable)
                 self.assertTrue(os.access(program, os.X_OK), program)
                 check_desktop_entry(self, self.path("share/applications", f"{identifier}.desktop"),
-                                    identifier, executable, description)
+                                    identifier, executable, description(identifier))
                 check_metainfo(self, self.path("share/metainfo", f"{identifier}.metainfo.xml"),
-                               identifier, executable, description)
+                               identifier, executable, description(identifier))
                 for size in ICON_SIZES:
                     icon = self.path("share/icons/hicolor", size, "apps", f"{identifier}.png")
                     side = int(size.split("x")[0]) * (2 if size.endswith("@2") else 1)

@@ -2,7 +2,7 @@
 """Runs end-to-end scenarios inside the hermetic test world.
 
     run.py --program PATH [--artifacts DIR] [--panel-host H] [--identifier I]
-           [--desktop-option=OPT]... MODULE...
+           [--desktop-option=OPT]... [--install-from BUILD] MODULE...
     run.py --no-program ... MODULE...     (tests of the world itself)
     run.py --no-gtk ...                   (a build without the GTK shell: reports skipped)
 
@@ -34,6 +34,8 @@ def parse():
     parser.add_argument("--artifacts", default=os.path.join(os.getcwd(), "e2e-run"))
     parser.add_argument("--panel-host", default="pravela.test")
     parser.add_argument("--identifier", default="test.pravela.desktop")
+    parser.add_argument("--install-from", metavar="BUILD",
+                        help="a build folder whose `cmake --install` tree the scenarios may use")
     parser.add_argument("--desktop-option", action="append", default=[],
                         help="passed to tests/tools/with-desktop.sh (--no-wm, --no-bus)")
     parser.add_argument("modules", nargs="+")
@@ -63,7 +65,8 @@ def run_inner(args, own_bus):
     from harness.world import World
 
     world = World(os.environ[entry.ARTIFACTS], args.panel_host, args.identifier,
-                  None if args.no_program else os.path.abspath(args.program))
+                  None if args.no_program else os.path.abspath(args.program),
+                  install_from=args.install_from and os.path.abspath(args.install_from))
     status = 1
     try:
         world.start(own_bus=own_bus, services="--no-bus" not in args.desktop_option)

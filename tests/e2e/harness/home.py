@@ -27,6 +27,8 @@ class Home:
         self.runtime = None
         self.opened_log = os.path.join(root, "opened.jsonl")
         self.downloads = os.path.join(self.home, "Downloads")
+        # Folders put in front of PATH, for programs installed somewhere of the test's own.
+        self.bin_dirs = []
 
     def create(self):
         if os.path.exists(self.root):
@@ -83,7 +85,7 @@ class Home:
     def env(self, world):
         """A clean environment: nothing of the harness's own leaks into the program."""
         env = {
-            "PATH": "/usr/local/bin:/usr/bin:/bin",
+            "PATH": ":".join([*self.bin_dirs, "/usr/local/bin:/usr/bin:/bin"]),
             "HOME": self.home,
             "USER": "root",
             "LOGNAME": "root",

@@ -33,8 +33,10 @@ PYTHON = "/usr/bin/python3"
 
 class World:
     def __init__(self, run_dir, panel_host="pravela.test", identifier="test.pravela.desktop",
-                 program=None):
+                 program=None, install_from=None):
         self.run_dir = run_dir
+        self.install_from = install_from
+        self._installed = None
         self.panel_host = panel_host
         self.identifier = identifier
         self.program_path = program
@@ -171,6 +173,20 @@ class World:
         if not self.program_path:
             raise AssertionError("no program given to the world")
         return Program(self, self.program_path, home, args, name)
+
+    def installed_tree(self):
+        """The prefix of `cmake --install` from the build given with --install-from, made once
+        per run: what a user gets from installing the program."""
+        if self._installed is None:
+            if not self.install_from:
+                raise AssertionError("this scenario needs run.py --install-from BUILD")
+            prefix = os.path.join(self.run_dir, "installed")
+            done = subprocess.run(["cmake", "--install", self.install_from, "--prefix", prefix],
+                                  capture_output=True, text=True)
+            if done.returncode != 0:
+                raise AssertionError(f"cmake --install failed:\n{done.stdout}{done.stderr}")
+            self._installed = prefix
+        return self._installed
 
     def run_tool(self, home, argv, timeout=30):
         """A short-lived helper run as the test user (e.g. to exercise the world itself)."""

@@ -128,6 +128,11 @@ Status GtkApp::initialize_display() {
     return fail(std::string("cannot open display ") +
                 (display != nullptr && *display != '\0' ? display : "(none)"));
   }
+  // Both halves of WM_CLASS name the identifier, so the desktop entry's StartupWMClass matches
+  // whichever half a taskbar compares. GTK's start-up capitalizes the class half, so this comes
+  // after it.
+  if (g_application_id_is_valid(config_.identifier.c_str()))
+    gdk_set_program_class(config_.identifier.c_str());
   if (!config_.window_icon_png.empty()) {
     Result<RgbaImage> icon = gtk::decode_png(config_.window_icon_png);
     if (!icon) return fail("the application icon cannot be read: " + icon.error().text);
@@ -149,6 +154,8 @@ Status GtkApp::initialize_windows() {
   if (placement_) placement_->attach(context_, *windows_);
   if (Status ready = windows_->init(); !ready) return ready;
   instance_->set_receiver([this](ForwardedLaunch launch) { receive(std::move(launch)); });
+  // The same exit as the tray's quit item: code 0, placement written during the wind-down.
+  instance_->set_quit_handler([this] { exit(0); });
   loop_.reset(g_main_loop_new(nullptr, FALSE));
   return {};
 }

@@ -16,6 +16,7 @@ constexpr const char* kIntrospection =
     "      <arg type='ay' name='cwd' direction='in'/>"
     "      <arg type='a{sv}' name='platform_data' direction='in'/>"
     "    </method>"
+    "    <method name='Quit'/>"
     "  </interface>"
     "</node>";
 
@@ -198,6 +199,15 @@ void SingleInstance::on_method_call(GDBusConnection*, const gchar*, const gchar*
                                     const gchar* method, GVariant* parameters,
                                     GDBusMethodInvocation* invocation, gpointer data) noexcept {
   auto* self = static_cast<SingleInstance*>(data);
+  if (g_strcmp0(method, "Quit") == 0) {
+    // Answered before the loop ends, so the caller does not wait out its timeout.
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    try {
+      if (self->quit_handler_) self->quit_handler_();
+    } catch (...) {
+    }
+    return;
+  }
   if (g_strcmp0(method, "Forward") != 0) {
     g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
                                           "no method %s", method);

@@ -27,7 +27,8 @@ def measure(world, contestants, args):
         log(f"round {number}{' (warm-up, dropped)' if number == 0 else ''}: "
             + ", ".join(c.key for c in order))
         for contestant in order:
-            sample = _one_start(world, contestant, known)
+            sample = _one_start(world, contestant, known,
+                                f"screen-{contestant.key}" if number == 1 else None)
             if number > 0:
                 starts[contestant.key].append(sample)
     results = {"starts": starts}
@@ -39,10 +40,10 @@ def measure(world, contestants, args):
     return results
 
 
-def _one_start(world, contestant, known):
+def _one_start(world, contestant, known, screenshot):
     run = figures.Run(world, contestant, known).start()
     try:
-        memory = run.memory()
+        memory = run.memory(screenshot)
     finally:
         run.stop()
     return {"start": run.start_to_load, "clocks_agree": run.clocks_agree,

@@ -2,6 +2,7 @@
 # channel's host side. Included by CMakeLists.txt beside this file.
 set(PRAVELA_GTK_WEB_SOURCES
   "${CMAKE_CURRENT_LIST_DIR}/downloads.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/engine_tuning.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/overlay_icon.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/page_calls.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/page_scripts.cpp"

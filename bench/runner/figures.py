@@ -81,9 +81,9 @@ ROUND_TRIP_JS = """
   const n = %(calls)d;
   const call = () => %(call)s.then(() => 'resolved', (e) => 'rejected: ' + e);
   let tick = Infinity;
-  for (let i = 0, last = performance.now(); i < 100000 && tick === Infinity; i++) {
+  for (let i = 0, seen = 0, last = performance.now(); i < 1000000 && seen < 20; i++) {
     const t = performance.now();
-    if (t > last) tick = t - last;
+    if (t > last) { tick = Math.min(tick, t - last); seen++; }
     last = t;
   }
   const batch = tick <= 0.01 ? 1 : 50;

@@ -125,8 +125,9 @@ def idle(run, seconds):
     return {"ui": after.get(ui, 0) - before.get(ui, 0), "tree": total}
 
 
-def idle_phases(run, seconds):
-    """Shown, then minimized, then hidden (closed: the program only hides its window)."""
+def idle_phases(run, seconds, hide=True):
+    """Shown, then minimized, then hidden (closed: the program only hides its window; `hide`
+    False for a window that closing would destroy)."""
     screen = run.world.screen
     window = screen.wait_window(pid=run.group.pid, mapped=True, timeout=30)
     time.sleep(1)
@@ -135,6 +136,8 @@ def idle_phases(run, seconds):
     _wait(window.minimized, 10)
     time.sleep(1)
     found["minimized"] = idle(run, seconds)
+    if not hide:
+        return found
     window.activate()
     _wait(window.visible, 10)
     window.close()

@@ -20,15 +20,18 @@ def _tree_total(sample, field):
 
 
 def _per_name(samples):
-    """Median PSS (MiB) per process name, over the starts."""
-    names = {}
+    """(name, median PSS in MiB, most processes of that name in one start), over the starts."""
+    names, counts = {}, {}
     for sample in samples:
-        totals = {}
+        totals, count = {}, {}
         for info in sample["processes"].values():
             totals[info["name"]] = totals.get(info["name"], 0) + info["pss"] / 1024.0
+            count[info["name"]] = count.get(info["name"], 0) + 1
         for name, value in totals.items():
             names.setdefault(name, []).append(value)
-    return sorted(((n, _median(v)) for n, v in names.items()), key=lambda item: -item[1])
+            counts[name] = max(counts.get(name, 0), count[name])
+    found = [(n, _median(v), counts[n]) for n, v in names.items()]
+    return sorted(found, key=lambda item: -item[1])
 
 
 def _fmt(value, digits=0):
@@ -54,7 +57,10 @@ def _rows(contestants, starts, figure, value_of, digits):
 
 
 def table(contestants, results, args):
-    starts = results["starts"]
+    failed = {key: sum(1 for s in samples if s is None)
+              for key, samples in results["starts"].items()}
+    starts = {key: [s for s in samples if s is not None]
+              for key, samples in results["starts"].items()}
     lines = []
     width = (34, 38, 14, 12, 10)
 
@@ -75,7 +81,8 @@ def table(contestants, results, args):
         for index, cells in enumerate(_rows(contestants, starts, figure, value_of, digits)):
             row(title if index == 0 else "", *cells)
     for c in contestants:
-        parts = ", ".join(f"{name} {value:.0f}" for name, value in _per_name(starts[c.key]))
+        parts = ", ".join(f"{name} {value:.0f}" + (f" (×{count})" if count > 1 else "")
+                          for name, value, count in _per_name(starts[c.key]))
         lines.append(f"{'PSS by process (MiB)' if c is contestants[0] else '':34}"
                      f"{c.label}: {parts}")
     _round_trip_rows(results, row)
@@ -87,6 +94,9 @@ def table(contestants, results, args):
     elif url:
         row("URL parsing (URLs/s)", "pravela_url", f"{url['ours']:.0f}", f"{url['ratio']:.2f}×")
         row("", "Node's URL", f"{url['node']:.0f}")
+    for key, count in failed.items():
+        if count:
+            lines.append(f"{key}: {count} starts failed (see the run's logs) and are left out")
     bad = [(key, i) for key, samples in starts.items() for i, s in enumerate(samples)
            if not s["clocks_agree"]]
     lines.append("clocks: launch ≤ server's GET /panel ≤ page's load stamp in every start"
@@ -122,7 +132,7 @@ def _round_trip_rows(results, row):
 
 def _switch_rows(switch, row):
     if switch is None:
-        row("window switch (ms)", "not measured: the program was not run")
+        row("window switch (ms)", "not measured (the program was not run, or failed)")
         return
     if not switch.get("available"):
         row("window switch (ms)", "not available: the program showed no backoffice window")
@@ -143,7 +153,8 @@ def _idle_rows(idle, args, row):
             row(title if phase == "shown" else "", f"program {phase}: UI thread / tree",
                 f"{ours[phase]['ui']} / {ours[phase]['tree']}", "", "UI: 0" if phase == "shown"
                 else "")
-    floor = (idle.get("floor-sandbox") or {}).get("shown")
-    if floor:
-        row("" if ours else title, "floor shown: UI thread / tree",
-            f"{floor['ui']} / {floor['tree']}")
+    floor = idle.get("floor-sandbox") or {}
+    for phase in ("shown", "minimized"):
+        if floor.get(phase):
+            row("" if ours or phase != "shown" else title, f"floor {phase}: UI thread / tree",
+                f"{floor[phase]['ui']} / {floor[phase]['tree']}")

@@ -41,22 +41,34 @@ def measure(world, contestants, args):
 
 
 def _one_start(world, contestant, known, screenshot):
-    run = figures.Run(world, contestant, known).start()
+    """One measured start, or None when the contestant failed it (its log says why)."""
+    run = figures.Run(world, contestant, known)
     try:
+        run.start()
         memory = run.memory(screenshot)
+    except (RuntimeError, AssertionError, TimeoutError, OSError) as error:
+        log(f"{contestant.key} failed a start: {str(error).splitlines()[0]}")
+        return None
     finally:
-        run.stop()
+        if run.group is not None:
+            run.stop()
     return {"start": run.start_to_load, "clocks_agree": run.clocks_agree,
             "processes": {str(pid): info for pid, info in memory.items()}}
 
 
 def _with_run(world, contestant, known, action):
-    run = figures.Run(world, contestant, known).start()
+    """`action(run)` on a fresh start of `contestant`, or None when it failed (logged)."""
+    run = figures.Run(world, contestant, known)
     try:
+        run.start()
         time.sleep(figures.MEMORY_AFTER_LOAD)
         return action(run)
+    except (RuntimeError, AssertionError, TimeoutError, OSError) as error:
+        log(f"{contestant.key}: {str(error).splitlines()[0]}")
+        return None
     finally:
-        run.stop()
+        if run.group is not None:
+            run.stop()
 
 
 def _round_trips(world, by_key, known, calls):
@@ -67,7 +79,8 @@ def _round_trips(world, by_key, known, calls):
             continue
         log(f"round trip: {key}")
         result = _with_run(world, contestant, known, lambda run: figures.round_trip(run, calls))
-        found.setdefault(key, []).append(result)
+        if result is not None:
+            found.setdefault(key, []).append(result)
     return found
 
 
@@ -78,9 +91,9 @@ def _idle(world, by_key, known, seconds):
         found["program"] = _with_run(world, by_key["program"], known,
                                      lambda run: figures.idle_phases(run, seconds))
     if "floor-sandbox" in by_key:
-        log(f"idle: floor, {seconds:g} s shown")
-        found["floor-sandbox"] = {"shown": _with_run(world, by_key["floor-sandbox"], known,
-                                                     lambda run: figures.idle(run, seconds))}
+        log(f"idle: floor, {seconds:g} s shown, minimized")
+        found["floor-sandbox"] = _with_run(world, by_key["floor-sandbox"], known,
+                                           lambda run: figures.idle_phases(run, seconds, False))
     return found
 
 

@@ -80,11 +80,13 @@ def name_of(pid):
             argv = f.read().decode(errors="replace").split("\0")
     except OSError:
         argv = []
-    if not argv or not argv[0]:
+    # Some programs (Chromium) write their whole title into argv[0].
+    words = " ".join(argv).split()
+    if not words:
         stat = _stat(pid)
         return stat["name"] if stat else "?"
-    name = os.path.basename(argv[0])
-    kind = next((a.split("=", 1)[1] for a in argv[1:] if a.startswith("--type=")), None)
+    kind = next((w.split("=", 1)[1] for w in words[1:] if w.startswith("--type=")), None)
+    name = os.path.basename(words[0])
     return f"{name} {kind}" if kind else name
 
 

@@ -55,12 +55,16 @@ class Run:
     def pids(self):
         return tree.members(self.group.pid, self.known)
 
-    def memory(self, screenshot=None):
-        """Per process, MEMORY_AFTER_LOAD seconds after the load stamp; `screenshot` names a
-        picture of the screen taken then, to see what was measured."""
+    def settle(self):
+        """Waits until MEMORY_AFTER_LOAD seconds after the load stamp."""
         wait = self.launch + self.start_to_load + MEMORY_AFTER_LOAD - time.time()
         if wait > 0:
             time.sleep(wait)
+
+    def memory(self, screenshot=None):
+        """Per process, once settled; `screenshot` names a picture of the screen taken then, to
+        see what was measured."""
+        self.settle()
         found = tree.memory(self.pids())
         if screenshot:
             self.world.screenshot(screenshot)

@@ -42,33 +42,33 @@ def measure(world, contestants, args):
 
 def _one_start(world, contestant, known, screenshot):
     """One measured start, or None when the contestant failed it (its log says why)."""
-    run = figures.Run(world, contestant, known)
-    try:
-        run.start()
+    def sample(run):
         memory = run.memory(screenshot)
-    except (RuntimeError, AssertionError, TimeoutError, OSError) as error:
-        log(f"{contestant.key} failed a start: {str(error).splitlines()[0]}")
-        return None
-    finally:
-        if run.group is not None:
-            run.stop()
-    return {"start": run.start_to_load, "clocks_agree": run.clocks_agree,
-            "processes": {str(pid): info for pid, info in memory.items()}}
+        return {"start": run.start_to_load, "clocks_agree": run.clocks_agree,
+                "processes": {str(pid): info for pid, info in memory.items()}}
+    return _with_run(world, contestant, known, sample)
 
 
 def _with_run(world, contestant, known, action):
-    """`action(run)` on a fresh start of `contestant`, or None when it failed (logged)."""
+    """`action(run)` on a fresh start of `contestant` (after it settled for as long as memory
+    is measured after load), or None when it failed (logged)."""
     run = figures.Run(world, contestant, known)
     try:
         run.start()
-        time.sleep(figures.MEMORY_AFTER_LOAD)
         return action(run)
     except (RuntimeError, AssertionError, TimeoutError, OSError) as error:
-        log(f"{contestant.key}: {str(error).splitlines()[0]}")
+        log(f"{contestant.key} failed: {str(error).splitlines()[0]}")
         return None
     finally:
         if run.group is not None:
             run.stop()
+
+
+def _settled(action):
+    def settle_then(run):
+        run.settle()
+        return action(run)
+    return settle_then
 
 
 def _round_trips(world, by_key, known, calls):
@@ -78,7 +78,7 @@ def _round_trips(world, by_key, known, calls):
         if contestant is None or contestant.channel is None:
             continue
         log(f"round trip: {key}")
-        result = _with_run(world, contestant, known, lambda run: figures.round_trip(run, calls))
+        result = _with_run(world, contestant, known, _settled(lambda run: figures.round_trip(run, calls)))
         if result is not None:
             found.setdefault(key, []).append(result)
     return found
@@ -89,11 +89,12 @@ def _idle(world, by_key, known, seconds):
     if "program" in by_key:
         log(f"idle: program, {seconds:g} s shown, minimized, hidden")
         found["program"] = _with_run(world, by_key["program"], known,
-                                     lambda run: figures.idle_phases(run, seconds))
+                                     _settled(lambda run: figures.idle_phases(run, seconds)))
     if "floor-sandbox" in by_key:
         log(f"idle: floor, {seconds:g} s shown, minimized")
         found["floor-sandbox"] = _with_run(world, by_key["floor-sandbox"], known,
-                                           lambda run: figures.idle_phases(run, seconds, False))
+                                           _settled(lambda run: figures.idle_phases(run, seconds,
+                                                                                    False)))
     return found
 
 
@@ -102,4 +103,4 @@ def _switch(world, by_key, known, switches):
         return None
     log("window switch: program")
     return _with_run(world, by_key["program"], known,
-                     lambda run: figures.window_switch(run, switches))
+                     _settled(lambda run: figures.window_switch(run, switches)))

@@ -10,6 +10,8 @@ import os
 import signal
 import time
 
+from harness.procs import _stat, table
+
 PR_SET_CHILD_SUBREAPER = 36
 
 
@@ -19,24 +21,10 @@ def become_subreaper():
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
 
 
-def _stat(pid):
-    try:
-        with open(f"/proc/{pid}/stat", encoding="utf-8", errors="replace") as f:
-            text = f.read()
-    except OSError:
-        return None
-    name = text[text.index("(") + 1:text.rindex(")")]
-    rest = text[text.rindex(")") + 2:].split()
-    return {"name": name, "state": rest[0], "ppid": int(rest[1])}
-
-
 def _children_map():
     children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            stat = _stat(int(entry))
-            if stat and stat["state"] != "Z":
-                children.setdefault(stat["ppid"], []).append(int(entry))
+    for pid, (ppid, _pgrp) in table().items():
+        children.setdefault(ppid, []).append(pid)
     return children
 
 
@@ -83,8 +71,11 @@ def name_of(pid):
     # Some programs (Chromium) write their whole title into argv[0].
     words = " ".join(argv).split()
     if not words:
-        stat = _stat(pid)
-        return stat["name"] if stat else "?"
+        try:
+            with open(f"/proc/{pid}/comm", encoding="utf-8", errors="replace") as f:
+                return f.read().strip()
+        except OSError:
+            return "?"
     kind = next((w.split("=", 1)[1] for w in words[1:] if w.startswith("--type=")), None)
     name = os.path.basename(words[0])
     return f"{name} {kind}" if kind else name

@@ -41,3 +41,15 @@ add_test(NAME gtk_web_MissingExtension
 set_tests_properties(gtk_web_MissingExtension PROPERTIES
   LABELS gtk TIMEOUT 60
   PASS_REGULAR_EXPRESSION "the web-process extension libpravela-web-extension.so is missing")
+
+# How WebKit is set up for the display's GL: under Xvfb, software rendering.
+add_executable(pravela_gtk_engine_tuning_test "${web_dir}/engine_tuning_test.cpp")
+target_include_directories(pravela_gtk_engine_tuning_test PRIVATE
+                           "${CMAKE_SOURCE_DIR}/lib/shell/gtk")
+target_link_libraries(pravela_gtk_engine_tuning_test PRIVATE pravela_shell_gtk
+                      PkgConfig::PRAVELA_GTK_WEB_TEST_DEPS GTest::gtest)
+pravela_warnings(pravela_gtk_engine_tuning_test)
+add_test(NAME gtk_web_EngineTuning
+         COMMAND "${CMAKE_SOURCE_DIR}/tests/tools/with-desktop.sh" --no-wm
+                 "$<TARGET_FILE:pravela_gtk_engine_tuning_test>")
+set_tests_properties(gtk_web_EngineTuning PROPERTIES LABELS gtk TIMEOUT 60)

@@ -228,5 +228,20 @@ class WebViewInTheWorld(Scenario):
         self.assertEqual(view.wait(10), 0)
 
 
+class Display(Scenario):
+    def test_display_socket_is_in_a_folder_of_the_worlds_own(self):
+        """A sandboxed web process reaches the display only through its socket file: a world
+        started beside this one must neither see nor remove it."""
+        mounts = {}
+        with open("/proc/self/mountinfo", encoding="utf-8") as f:
+            for line in f:
+                fields = line.split()
+                mounts[fields[4]] = fields[fields.index("-") + 1]
+        self.assertEqual(mounts.get("/tmp/.X11-unix"), "tmpfs",
+                         "the X socket folder is the machine's, shared with every other world")
+        number = self.world.display.lstrip(":").split(".")[0]
+        self.assertEqual(os.listdir("/tmp/.X11-unix"), [f"X{number}"])
+
+
 if __name__ == "__main__":
     sys.exit("run through tests/e2e/run.py")

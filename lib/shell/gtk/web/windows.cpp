@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "web/engine_tuning.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/page_scripts.hpp"
@@ -20,6 +21,7 @@ GObjectPtr<WebKitSettings> principal_settings() {
   // Without this a window.open outside a user gesture never reaches `create`, so the
   // new-window hook could not decide it: the hook is the policy.
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
+  tune_engine_settings(settings.get());
   return settings;
 }
 

@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+"""The program against the engine's floor and its peers, in the end-to-end test world.
+
+    bench/run.py --build DIR [--rounds N] [--idle-seconds S] [--calls N] [--switches N]
+                 [--only KEY,...] [--artifacts DIR]
+
+Run by bench/run.sh, which installs the peers and builds what is needed. Prints one table of
+medians and ratios, all measured in this run.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True
+
+from harness import entry  # noqa: E402
+
+# The page -> host call timed against WebKit's raw script message. The command is refused as
+# unknown until the desktop commands exist; then it becomes "set_badge", which answers null.
+ROUND_TRIP_COMMAND = "bench_unknown_command"
+CHANNEL_CALL = f"window.__pravelaHost.invoke('{ROUND_TRIP_COMMAND}', {{count: 0}})"
+RAW_CALL = "window.webkit.messageHandlers.pravelaBench.postMessage({count: 0})"
+
+
+def parse():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--rounds", type=int, default=5, help="measured rounds (5 at least for "
+                        "figures worth quoting), after one warm-up round that is dropped")
+    parser.add_argument("--idle-seconds", type=float, default=30)
+    parser.add_argument("--calls", type=int, default=10000)
+    parser.add_argument("--switches", type=int, default=5)
+    parser.add_argument("--only", default="", help="contestant keys, comma-separated")
+    parser.add_argument("--artifacts", default=None)
+    parser.add_argument("--baseline", default=None, help="another build of the sample program "
+                        "(its web-process extension folder beside it), started as one more "
+                        "contestant")
+    return parser.parse_args()
+
+
+def main():
+    args = parse()
+    build = os.path.abspath(args.build)
+    artifacts = os.path.abspath(args.artifacts or os.path.join(build, "bench", "runs", "latest"))
+    if os.environ.get("PRAVELA_E2E_WORLD") is None:
+        if os.path.exists(artifacts):
+            shutil.rmtree(artifacts)
+        os.makedirs(artifacts)
+        entry.outer(artifacts)
+    entry.enter(__file__, sys.argv[1:])
+    return inside(args, build, artifacts)
+
+
+def inside(args, build, artifacts):
+    from harness.world import World
+    from runner import contestants, report, rounds, tree
+
+    tree.become_subreaper()
+    program = os.path.join(build, "src", "pravela-desktop-sample")
+    floor = os.path.join(build, "bench", "startup", "pravela_floor_window")
+    world = World(artifacts, program=program)
+    status = 1
+    try:
+        world.start()
+        url = f"https://{world.panel_host}/panel"
+        found = contestants.build(world, program, floor if os.access(floor, os.X_OK) else None,
+                                  url, CHANNEL_CALL, RAW_CALL, args.baseline)
+        if args.only:
+            keys = set(args.only.split(","))
+            found = [c for c in found if c.key in keys]
+        results = rounds.measure(world, found, args)
+        results["command"] = ROUND_TRIP_COMMAND
+        results["url"] = url_benchmark(build)
+        print(report.table(found, results, args), flush=True)
+        status = 0
+    finally:
+        left = world.stop()
+        if left:
+            print("processes left running after the run:", file=sys.stderr)
+            for pid, command in left:
+                print(f"  {pid} {command}", file=sys.stderr)
+        print(f"artifacts: {artifacts}", file=sys.stderr, flush=True)
+    return status
+
+
+def url_benchmark(build):
+    """The URL library's own benchmark (bench/url/run.sh): its 'all' line, or why not."""
+    script = os.path.join(HERE, "url", "run.sh")
+    try:
+        done = subprocess.run([script, build], capture_output=True, text=True, timeout=600)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        return {"error": str(error)}
+    if done.returncode != 0:
+        return {"error": (done.stderr or done.stdout).strip().splitlines()[-1:]}
+    for line in done.stdout.splitlines():
+        parts = line.split()
+        if parts and parts[0] == "all":
+            return {"ours": float(parts[4]), "node": float(parts[7]),
+                    "ratio": float(parts[10].rstrip("x"))}
+    return {"error": "no summary line"}
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -67,6 +67,8 @@ bool forward(GDBusConnection* bus, const std::string& identifier,
   return reply != nullptr;
 }
 
+}  // namespace
+
 ForwardedLaunch read_launch(GVariant* parameters) {
   ForwardedLaunch launch;
   GVariantPtr argv(g_variant_get_child_value(parameters, 0));
@@ -82,8 +84,6 @@ ForwardedLaunch read_launch(GVariant* parameters) {
   }
   return launch;
 }
-
-}  // namespace
 
 SingleInstance::SingleInstance(std::string identifier) : identifier_(std::move(identifier)) {
   hooks_.export_objects = [this](GDBusConnection* connection, GError** error) {

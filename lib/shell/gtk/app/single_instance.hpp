@@ -26,6 +26,11 @@ struct ForwardedLaunch {
   std::string startup_id;  // the launcher's startup-notification id, when it gave one
 };
 
+// The parameters of a Forward call, of the type its interface declares ((aayaya{sv})), as a
+// launch: byte strings are cut at their first NUL, and a startup id that is not a string is
+// left out.
+ForwardedLaunch read_launch(GVariant* parameters);
+
 class SingleInstance {
  public:
   static constexpr std::chrono::milliseconds kForwardTimeout{10'000};

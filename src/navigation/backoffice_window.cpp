@@ -15,9 +15,8 @@
 namespace pravela::navigation {
 namespace {
 
-shell::Result<std::shared_ptr<shell::Window>> build_backoffice_window(shell::App& app,
-                                                                      const url::Url& target,
-                                                                      const SiteAddresses& sites) {
+shell::Result<std::shared_ptr<shell::Window>> build_backoffice_window(
+    shell::App& app, const url::Url& target, const config::SiteAddresses& sites) {
   shell::Result<std::string> titlebar_script = prepare_titlebar_script(sites.backoffice_origin);
   if (!titlebar_script) return std::unexpected(titlebar_script.error());
 
@@ -41,7 +40,8 @@ shell::Result<std::shared_ptr<shell::Window>> build_backoffice_window(shell::App
 
 }  // namespace
 
-void open_in_backoffice(shell::App& app, const url::Url& target, const SiteAddresses& sites) {
+void open_in_backoffice(shell::App& app, const url::Url& target,
+                        const config::SiteAddresses& sites) {
   std::shared_ptr<shell::Window> backoffice = app.find_window(config::kBackofficeWindowLabel);
   if (backoffice) {
     // The bare site address is how pages say "the backoffice": the window keeps the deeper page

@@ -3,7 +3,7 @@
 // carried out on the UI thread, and none of their failures is reported.
 #pragma once
 
-#include "navigation/site_addresses.hpp"
+#include "config/site_addresses.hpp"
 #include "pravela/shell/app.hpp"
 #include "pravela/url/url.hpp"
 
@@ -15,7 +15,8 @@ inline constexpr std::string_view kBackofficeWindowTitle = "Backoffice Pravela";
 
 // Shows the address in the backoffice window (built hidden on first use), which then takes the
 // main window's place. The backoffice root leaves an existing window on the page it shows.
-void open_in_backoffice(shell::App& app, const url::Url& target, const SiteAddresses& sites);
+void open_in_backoffice(shell::App& app, const url::Url& target,
+                        const config::SiteAddresses& sites);
 
 // Shows the address in the main window, which takes the backoffice window's place. The panel
 // URL itself brings the main window back on whatever page it shows, without a reload.

@@ -17,7 +17,7 @@ bool is_main(LinkRules rules) {
 }
 
 // Web addresses by origin. The rows of each rule set are tried in order.
-LinkKind classify_web(LinkRules rules, const url::Url& target, const SiteAddresses& sites) {
+LinkKind classify_web(LinkRules rules, const url::Url& target, const config::SiteAddresses& sites) {
   const url::Origin origin = target.origin();
   const bool backoffice = origin == sites.backoffice_origin;
   if (is_main(rules)) {
@@ -35,7 +35,8 @@ LinkKind classify_web(LinkRules rules, const url::Url& target, const SiteAddress
 
 }  // namespace
 
-LinkKind classify_link(LinkRules rules, const url::Url& target, const SiteAddresses& sites) {
+LinkKind classify_link(LinkRules rules, const url::Url& target,
+                       const config::SiteAddresses& sites) {
   const std::string scheme = target.scheme();
   if (scheme == "blob" || scheme == "about") return LinkKind::Here;
   // A data: document opened as a navigation is the engine's to refuse; as a new window it has

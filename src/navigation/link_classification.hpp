@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "navigation/site_addresses.hpp"
+#include "config/site_addresses.hpp"
 #include "pravela/url/url.hpp"
 
 namespace pravela::navigation {
@@ -20,7 +20,7 @@ enum class LinkKind {
 // One rule set per window and hook.
 enum class LinkRules { MainNavigation, MainNewWindow, BackofficeNavigation, BackofficeNewWindow };
 
-LinkKind classify_link(LinkRules rules, const url::Url& target, const SiteAddresses& sites);
+LinkKind classify_link(LinkRules rules, const url::Url& target, const config::SiteAddresses& sites);
 
 // Mail, telephone and messaging schemes, compared byte for byte (the parser lowercases them).
 bool is_outside_scheme(std::string_view scheme);

@@ -12,7 +12,7 @@ namespace {
 // Sends the address where its kind says, without waiting for anything: false when the kind is
 // not Here, that is when the navigation or request must be cancelled.
 bool route_elsewhere(shell::App& app, LinkKind kind, const url::Url& target,
-                     const SiteAddresses& sites) {
+                     const config::SiteAddresses& sites) {
   switch (kind) {
     case LinkKind::Here:
       return false;
@@ -35,14 +35,16 @@ bool route_elsewhere(shell::App& app, LinkKind kind, const url::Url& target,
 
 }  // namespace
 
-shell::NavigationHook navigation_hook(shell::App& app, LinkRules rules, SiteAddresses sites) {
+shell::NavigationHook navigation_hook(shell::App& app, LinkRules rules,
+                                      config::SiteAddresses sites) {
   return [&app, rules, sites = std::move(sites)](const url::Url& target) {
     LinkKind kind = classify_link(rules, target, sites);
     return !route_elsewhere(app, kind, target, sites);
   };
 }
 
-shell::NewWindowHook new_window_hook(shell::App& app, LinkRules rules, SiteAddresses sites) {
+shell::NewWindowHook new_window_hook(shell::App& app, LinkRules rules,
+                                     config::SiteAddresses sites) {
   return [&app, rules, sites = std::move(sites)](const url::Url& target,
                                                  const shell::NewWindowFeatures& features) {
     LinkKind kind = classify_link(rules, target, sites);

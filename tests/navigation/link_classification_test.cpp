@@ -11,9 +11,9 @@ namespace {
 
 using enum LinkKind;
 
-SiteAddresses sample_sites() {
-  shell::Result<SiteAddresses> sites =
-      make_site_addresses("https://pravela.test/panel", "https://backoffice.pravela.test");
+config::SiteAddresses sample_sites() {
+  shell::Result<config::SiteAddresses> sites =
+      config::make_site_addresses("https://pravela.test/panel", "https://backoffice.pravela.test");
   EXPECT_TRUE(sites.has_value());
   return *sites;
 }
@@ -97,7 +97,7 @@ TEST(ClassifyLink, EveryKindOfAddressUnderEveryRuleSet) {
       {"mailtox:someone", {Blocked, Blocked, Blocked, Blocked}},
       {"telx:1", {Blocked, Blocked, Blocked, Blocked}},
   };
-  const SiteAddresses sites = sample_sites();
+  const config::SiteAddresses sites = sample_sites();
   for (const Row& row : rows) {
     std::optional<url::Url> target = url::parse(row.address);
     ASSERT_TRUE(target.has_value()) << row.address;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "config/site_addresses.hpp"
 #include "core/program_fixture.hpp"
 #include "navigation/download_hook.hpp"
-#include "navigation/site_addresses.hpp"
 #include "navigation/titlebar_script.hpp"
 
 namespace pravela::navigation {
@@ -253,7 +253,7 @@ TEST_F(Routing, TheBackofficeWindowIsBuiltHiddenWithItsSettingsAndTakesTheMainWi
   EXPECT_EQ(spec.inner_size, (shell::LogicalSize{1280, 800}));
   EXPECT_EQ(spec.min_inner_size, (shell::LogicalSize{960, 600}));
   EXPECT_FALSE(spec.shell_handles_dropped_files);
-  auto sites = site_addresses_from_config();
+  auto sites = config::site_addresses_from_config();
   ASSERT_TRUE(sites.has_value());
   auto titlebar = prepare_titlebar_script(sites->backoffice_origin);
   ASSERT_TRUE(titlebar.has_value());

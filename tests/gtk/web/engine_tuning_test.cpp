@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "web/engine_tuning.hpp"
 #include "common/gobject_ptr.hpp"
+#include "web/engine_tuning.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

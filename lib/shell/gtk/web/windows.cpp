@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "web/engine_tuning.hpp"
 #include "pravela/shell/tasks.hpp"
+#include "web/engine_tuning.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/page_scripts.hpp"
 #include "web/web_environment.hpp"

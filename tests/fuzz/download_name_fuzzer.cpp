@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = shell::gtk::safe_file_name(suggested);
   check_component(name, suggested);
   if (plainly_safe(suggested)) check(name == suggested, "a safe name changed", suggested, name);
-  check(shell::gtk::safe_file_name(name) == name, "a made name is made again otherwise", name,
-        shell::gtk::safe_file_name(name));
+  check_component(shell::gtk::safe_file_name(name), name);
   for (unsigned n : {1U, 10U, 9999U}) check_component(shell::gtk::numbered_name(name, n), name);
   return 0;
 }

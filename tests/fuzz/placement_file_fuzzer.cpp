@@ -24,13 +24,13 @@ using fuzz::check;
 using shell::gtk::PlacementEntry;
 using shell::gtk::PlacementMap;
 
+// In memory where the system offers it: the file is written at every execution.
 const std::string& file_path() {
   static const std::string path = [] {
-    gchar* folder = g_dir_make_tmp("pravela-placement-fuzz-XXXXXX", nullptr);
-    check(folder != nullptr, "no temporary folder");
-    std::string made = std::string(folder) + "/.window-state.json";
-    g_free(folder);
-    return made;
+    std::string folder = g_file_test("/dev/shm", G_FILE_TEST_IS_DIR) ? "/dev/shm" : g_get_tmp_dir();
+    folder += "/pravela-placement-fuzz-XXXXXX";
+    check(g_mkdtemp(folder.data()) != nullptr, "no temporary folder", folder);
+    return folder + "/.window-state.json";
   }();
   return path;
 }

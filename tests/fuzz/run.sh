@@ -46,6 +46,9 @@ build_targets=()
 for target in "${targets[@]}"; do build_targets+=("pravela_${target}_fuzzer"); done
 cmake --build "$build" --parallel "${PRAVELA_FUZZ_JOBS:-2}" --target "${build_targets[@]}"
 
+# Reports name functions and lines; the symbolizer is looked up once, wherever it is installed.
+symbolizer="$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer || true)"
+[[ -z "$symbolizer" ]] || export ASAN_SYMBOLIZER_PATH="$symbolizer"
 declare -A max_len=([url]=512 [placement_file]=4096)
 declare -A dictionary=([url]=url [deep_link]=url [second_launch]=url [download_name]=url
                        [arguments]=json [channel]=json [announcement]=json [placement_file]=json)

@@ -99,7 +99,9 @@ shell::gtk::GVariantPtr parameters_from_texts(unsigned mode, std::string_view re
   for (std::size_t i = 2; i < parts.size(); ++i) {
     const bool terminated = !(unterminated_first && i == 2);
     g_variant_builder_add_value(&argv, byte_string(parts[i], terminated));
-    expected.argv.push_back(terminated ? up_to_nul(parts[i]) : std::string());
+    // A byte string must end in NUL to be read at all.
+    const bool readable = terminated || parts[i].ends_with('\0');
+    expected.argv.push_back(readable ? up_to_nul(parts[i]) : std::string());
   }
   expected.cwd = up_to_nul(cwd);
 
@@ -118,7 +120,7 @@ shell::gtk::GVariantPtr parameters_from_texts(unsigned mode, std::string_view re
     expected.startup_id = id;
   }
   g_variant_builder_add(&platform_data, "{sv}", "activation-token", g_variant_new_string("x"));
-  return shell::gtk::sink_variant(g_variant_new("(@aay@aya{sv})", g_variant_builder_end(&argv),
+  return shell::gtk::sink_variant(g_variant_new("(@aay@ay@a{sv})", g_variant_builder_end(&argv),
                                                 byte_string(cwd, true),
                                                 g_variant_builder_end(&platform_data)));
 }

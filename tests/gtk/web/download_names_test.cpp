@@ -34,6 +34,9 @@ TEST(DownloadNames, SuggestedNamesStayInsideTheFolder) {
       {"", "download"},
       {"name. ", "name"},
       {std::string("tab\there\x01.txt"), "tabhere.txt"},
+      // Too long, and its extension too long to keep: only the dots before it would remain.
+      {"..:" + std::string(300, 'x'), "download"},
+      {"..." + std::string(100, '\x90'), "download"},
   };
   for (const Case& c : cases) EXPECT_EQ(safe_file_name(c.suggested), c.expected) << c.suggested;
 }

@@ -19,6 +19,9 @@ template <class... Visitors>
 struct Overloaded : Visitors... {
   using Visitors::operator()...;
 };
+// Clang before 17 deduces no aggregate's template arguments by itself (the fuzzing build).
+template <class... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 const char* facility_name(const Facility& facility) {
   static constexpr const char* kNames[] = {"single-instance guard", "deep-link component",

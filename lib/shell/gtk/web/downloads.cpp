@@ -161,7 +161,6 @@ std::string safe_file_name(std::string_view suggested) {
   }
   while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
   while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-  if (name.empty() || name == "." || name == "..") name = "download";
   if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
     GCharPtr valid(g_utf8_make_valid(name.data(), static_cast<gssize>(name.size())));
     name = valid.get();
@@ -174,6 +173,8 @@ std::string safe_file_name(std::string_view suggested) {
         cut_utf8(std::string_view(name).substr(0, ext), kMaxNameBytes - extension.size());
     name = std::string(stem) + std::string(extension);
   }
+  // After the cut: a long name whose extension is dropped can leave only its leading dots.
+  if (name.empty() || name == "." || name == "..") name = "download";
   return name;
 }
 

@@ -22,9 +22,9 @@ sys.dont_write_bytecode = True
 
 from harness import entry  # noqa: E402
 
-# The page -> host call timed against WebKit's raw script message. The command is refused as
-# unknown until the desktop commands exist; then it becomes "set_badge", which answers null.
-ROUND_TRIP_COMMAND = "bench_unknown_command"
+# The page -> host call timed against WebKit's raw script message: clearing the badge, the
+# cheapest desktop command, which answers null.
+ROUND_TRIP_COMMAND = "set_badge"
 CHANNEL_CALL = f"window.__pravelaHost.invoke('{ROUND_TRIP_COMMAND}', {{count: 0}})"
 RAW_CALL = "window.webkit.messageHandlers.pravelaBench.postMessage({count: 0})"
 

@@ -72,6 +72,11 @@ class Quit(Scenario):
         program, window = self.start_and_show()
         window.move_resize(50, 60, 1000, 650)
         self.wait_for(lambda: window.size() == (1000, 650), 10, "the resize")
+        # The X server has the new size before the program has read its configure event; the
+        # page sees the size only after the program did.
+        doc = self.panel_doc()
+        self.wait_for(lambda: doc.eval("[innerWidth, innerHeight]") == [1000, 650], 10,
+                      "the program to take in the resize")
         program.terminate()
         main = self.placement()
         self.assertEqual((main["width"], main["height"]), (1000, 650))

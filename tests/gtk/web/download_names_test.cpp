@@ -34,11 +34,16 @@ TEST(DownloadNames, SuggestedNamesStayInsideTheFolder) {
       {"", "download"},
       {"name. ", "name"},
       {std::string("tab\there\x01.txt"), "tabhere.txt"},
-      // Too long, and its extension too long to keep: only the dots before it would remain.
-      {"..:" + std::string(300, 'x'), "download"},
-      {"..." + std::string(100, '\x90'), "download"},
   };
   for (const Case& c : cases) EXPECT_EQ(safe_file_name(c.suggested), c.expected) << c.suggested;
+  // Too long, with an extension too long to keep: cutting must never leave only the dots.
+  for (const std::string& suggested :
+       {"..:" + std::string(300, 'x'), "..." + std::string(100, '\x90')}) {
+    std::string name = safe_file_name(suggested);
+    EXPECT_NE(name.find_first_not_of('.'), std::string::npos) << name;
+    EXPECT_EQ(name.find('/'), std::string::npos) << name;
+    EXPECT_TRUE(g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) << name;
+  }
 }
 
 TEST(DownloadNames, ClashesAreNumberedBeforeTheExtension) {

@@ -247,3 +247,35 @@ class Navigation(Scenario):
                       "the popup's file")
         time.sleep(2)
         self.assertEqual(len(self.desktop.notifications()), 2)
+
+    # -- second launches while the backoffice window is up ---------------------------------
+    def test_a_deep_link_brings_the_main_window_into_the_backoffice_windows_place(self):
+        program, main, panel = self.start_on("/panel")
+        backoffice, office = self.to_backoffice(program, main, panel)
+        backoffice.move_resize(200, 120, 1000, 640)
+        self.wait_for(lambda: backoffice.outer_position() == (200, 120)
+                      and backoffice.size() == (1000, 640) and office.eval("innerWidth") == 1000,
+                      10, "the backoffice window to move")
+
+        second = self.start_program("pravela://panel/k", name="second-link")
+        self.assert_ended_cleanly(second, 0)
+        target = self.panel_doc(path="/panel/k")
+        target.wait_event("load")
+        self.wait_for(lambda: main.mapped() and not backoffice.mapped(), 10,
+                      "the main window shown and the backoffice window hidden")
+        self.wait_for(lambda: main.outer_position() == (200, 120) and main.size() == (1000, 640),
+                      10, "the main window in the backoffice window's place")
+        self.assertTrue(target.live())
+        self.assertEqual(target.eval("document.visibilityState"), "visible")
+        self.assertEqual(office.eval("document.visibilityState"), "hidden")
+
+    def test_a_plain_second_launch_restores_a_minimized_backoffice_window(self):
+        program, main, panel = self.start_on("/panel")
+        backoffice, _office = self.to_backoffice(program, main, panel)
+        self.minimize(backoffice)
+
+        second = self.start_program(name="second-plain")
+        self.assert_ended_cleanly(second, 0)
+        self.wait_for(lambda: backoffice.visible() and not backoffice.minimized(), 10,
+                      "the backoffice window restored")
+        self.assertFalse(main.mapped(), "the main window stays hidden")

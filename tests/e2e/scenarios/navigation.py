@@ -240,7 +240,12 @@ class Navigation(Scenario):
         # From a popup: saved all the same, with no notification.
         self.assertTrue(downloads.eval("window.open('/panel/downloads') !== null"))
         popup = self.window_labelled(program, "popup-0")
-        copy = self.sites.wait_doc(host=self.panel_host, path="/panel/downloads", frame="top")
+        # The popup's own document, not the main window's, which has the same address.
+        record = self.wait_for(lambda: next(
+            (d for d in self.sites.docs(live=True, host=self.panel_host, path="/panel/downloads",
+                                        frame="top") if d["doc"] != downloads.id), None),
+            15, "the popup's document")
+        copy = self.sites.doc(record["doc"])
         copy.wait_event("load")
         self.click_element(popup, copy, "#dl-attachment")
         self.wait_for(lambda: os.path.exists(os.path.join(folder, "relatorio (2).csv")), 15,

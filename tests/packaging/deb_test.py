@@ -8,7 +8,6 @@ desktop entry and metadata inside it under their validators.
 Leaves the package in BUILD/package/ for the test that installs it.
 """
 
-import argparse
 import glob
 import os
 import shutil
@@ -100,12 +99,7 @@ class DebianPackage(unittest.TestCase):
 
 def main():
     global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--identifier", required=True)
-    parser.add_argument("--sample-identifier", required=True)
-    parser.add_argument("--version", required=True)
-    ARGS, rest = parser.parse_known_args()
+    ARGS, rest = install_test.parse_arguments()
     ARGS.build = os.path.abspath(ARGS.build)
     install_test.ARGS = ARGS
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

@@ -135,14 +135,19 @@ class InstallTree(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
 
 
-def main():
-    global ARGS
+def parse_arguments():
+    """The build's facts both packaging tests take, and what is left for unittest."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--identifier", required=True)
     parser.add_argument("--sample-identifier", required=True)
     parser.add_argument("--version", required=True)
-    ARGS, rest = parser.parse_known_args()
+    return parser.parse_known_args()
+
+
+def main():
+    global ARGS
+    ARGS, rest = parse_arguments()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

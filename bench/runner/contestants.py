@@ -36,7 +36,7 @@ def build(world, program, floor, url, channel_call, raw_call, baseline=None):
     if baseline:
         folder = os.path.basename(os.path.dirname(os.path.abspath(baseline)))
         found.append(Contestant("baseline", f"program ({folder})",
-                                lambda home: [os.path.abspath(baseline)]))
+                                lambda home: [os.path.abspath(baseline)], channel=channel_call))
     if floor:
         found += [
             Contestant("floor", "floor (bare window)", lambda home: [floor, url]),

@@ -111,6 +111,7 @@ def _best(passes):
 def _round_trip_rows(results, row):
     found = results.get("round_trip") or {}
     ours, raw = _best(found.get("program")), _best(found.get("floor-sandbox"))
+    baseline = _best(found.get("baseline"))
     if ours is None:
         row("round trip", "not measured")
         return
@@ -121,6 +122,9 @@ def _round_trip_rows(results, row):
                                ("burst of calls (calls/s)", "burst_per_second", 0)):
         target = "≥ 0.90×" if key == "burst_per_second" else ("≤ 1.10×" if key == "mean" else "")
         row(label, f"program: {command}", _fmt(ours[key], digits))
+        if baseline:
+            row("", f"baseline: {command}", _fmt(baseline[key], digits),
+                _ratio(ours[key], baseline[key]))
         if raw:
             row("", "raw script message (floor)", _fmt(raw[key], digits),
                 _ratio(ours[key], raw[key]), target)

@@ -73,7 +73,7 @@ def _settled(action):
 
 def _round_trips(world, by_key, known, calls):
     found = {}
-    for key in ("floor-sandbox", "program", "floor-sandbox", "program"):
+    for key in ("floor-sandbox", "program", "baseline") * 2:
         contestant = by_key.get(key)
         if contestant is None or contestant.channel is None:
             continue

@@ -175,6 +175,9 @@ Status WindowHandle::set_overlay_icon(const std::optional<RgbaImage>& overlay) {
     }
   }
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
+    // Pages clear the badge on every change of their counters; rewriting the same icons would
+    // send the window manager and the taskbar a full icon property each time.
+    if (entry.overlay == overlay) return {};
     entry.overlay = overlay;
     apply_window_icon(entry.window.get(), entry.context->default_icon, overlay);
     return {};

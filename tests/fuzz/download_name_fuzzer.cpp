@@ -11,8 +11,8 @@
 
 #include <glib.h>
 
-#include "downloads.hpp"
 #include "fuzz_input.hpp"
+#include "web/downloads.hpp"
 
 namespace pravela {
 namespace {

@@ -14,8 +14,8 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "desktop/placement_file.hpp"
 #include "fuzz_input.hpp"
-#include "placement_file.hpp"
 
 namespace pravela {
 namespace {

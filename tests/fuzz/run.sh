@@ -3,10 +3,11 @@
 # folder of its own, then runs each one from its seed corpus for a number of executions or a
 # time. Not part of tools/test.sh.
 #
-#   tests/fuzz/run.sh [-n EXECUTIONS | -t SECONDS] [TARGET...]
+#   tests/fuzz/run.sh [-n EXECUTIONS] [-t SECONDS] [TARGET...]
 #
 # Targets (default: all): url deep_link arguments channel announcement placement_file
-# second_launch download_name. Default: -n 1000000. Environment: PRAVELA_FUZZ_BUILD_DIR (default
+# second_launch download_name. Default: -n 1000000; with both -n and -t a target stops at
+# whichever comes first. Environment: PRAVELA_FUZZ_BUILD_DIR (default
 # build-fuzz), CC/CXX (default clang-16/clang++-16), PRAVELA_CONFORMANCE_DIR (the WPT URL data
 # that seeds the URL target), PRAVELA_FUZZ_JOBS (build jobs, default 2).
 #
@@ -21,14 +22,19 @@ build="${PRAVELA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 conformance="${PRAVELA_CONFORMANCE_DIR:-$root/../shared/conformance}"
 all_targets=(url deep_link arguments channel announcement placement_file second_launch download_name)
 
-limit=(-runs=1000000)
+runs=""
+seconds=""
 while getopts "n:t:" option; do
   case "$option" in
-    n) limit=(-runs="$OPTARG") ;;
-    t) limit=(-max_total_time="$OPTARG") ;;
-    *) sed -n '2,16p' "$0" >&2; exit 2 ;;
+    n) runs="$OPTARG" ;;
+    t) seconds="$OPTARG" ;;
+    *) sed -n '2,17p' "$0" >&2; exit 2 ;;
   esac
 done
+[[ -n "$runs" || -n "$seconds" ]] || runs=1000000
+limit=()
+[[ -z "$runs" ]] || limit+=(-runs="$runs")
+[[ -z "$seconds" ]] || limit+=(-max_total_time="$seconds")
 shift $((OPTIND - 1))
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=("${all_targets[@]}")

@@ -23,14 +23,14 @@
 
 #include <glib.h>
 
+#include "app/deep_links.hpp"
+#include "app/single_instance.hpp"
+#include "common/gobject_ptr.hpp"
 #include "core/deep_links.hpp"
 #include "core/startup.hpp"
-#include "deep_links.hpp"
 #include "fuzz_input.hpp"
-#include "gobject_ptr.hpp"
 #include "pravela/config/config.hpp"
 #include "pravela/shell/fake/fake_shell.hpp"
-#include "single_instance.hpp"
 
 namespace pravela {
 namespace {

@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string command;
     int answers = 0;
     bool at_once = false;
-    std::optional<shell::CommandReply> first;
+    std::optional<shell::CommandReply> first{};
   };
   std::vector<std::shared_ptr<Record>> records;
   bool receiving = false;  // outlives every sink: all of them have run before the input ends

@@ -17,7 +17,8 @@ gtest_discover_tests(pravela_gtk_web_unit_tests PROPERTIES LABELS "gtk;unit")
 
 add_executable(pravela_gtk_web_smoke "${web_dir}/harness.cpp" "${web_dir}/web_shell_test.cpp"
                                      "${web_dir}/x11_icon.cpp")
-target_include_directories(pravela_gtk_web_smoke PRIVATE "${CMAKE_SOURCE_DIR}/lib/shell/gtk")
+target_include_directories(pravela_gtk_web_smoke PRIVATE "${CMAKE_SOURCE_DIR}/lib/shell/gtk"
+                                                   "${CMAKE_SOURCE_DIR}/tests/tools")
 target_link_libraries(pravela_gtk_web_smoke PRIVATE pravela_shell_gtk
                       PkgConfig::PRAVELA_GTK_WEB_TEST_DEPS GTest::gtest nlohmann_json::nlohmann_json)
 target_compile_definitions(pravela_gtk_web_smoke PRIVATE

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "main_loop_wait.hpp"
 #include "navigation/titlebar_script.hpp"
 
 namespace pravela::navigation {
@@ -48,22 +49,8 @@ constexpr char kPage[] = R"(<!doctype html><html><head><style>
   <details><summary id="summary">s</summary></details>
 </div><div id="below">abaixo</div></body></html>)";
 
-bool wait_until(const std::function<bool()>& condition, int timeout_ms = 10000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  guint tick = g_timeout_add(
-      10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  bool met = condition();
-  while (!met && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-    met = condition();
-  }
-  g_source_remove(tick);
-  return met;
-}
-
-void pump(int milliseconds) {
-  (void)wait_until([] { return false; }, milliseconds);
-}
+using test_loop::pump;
+using test_loop::wait_until;
 
 void xdotool(const std::string& arguments) {
   std::string command = "xdotool " + arguments;

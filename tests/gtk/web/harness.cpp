@@ -146,24 +146,6 @@ std::vector<std::string>& protected_labels() {
   return labels;
 }
 
-bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  // A ticking source keeps the blocking iteration from sleeping past the deadline.
-  guint tick = g_timeout_add(
-      10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  bool met = condition();
-  while (!met && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-    met = condition();
-  }
-  g_source_remove(tick);
-  return met;
-}
-
-void pump(int milliseconds) {
-  (void)wait_until([] { return false; }, milliseconds);
-}
-
 GtkWindow* window_titled(const std::string& title) {
   GList* toplevels = gtk_window_list_toplevels();
   GtkWindow* found = nullptr;

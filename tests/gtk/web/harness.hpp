@@ -11,6 +11,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include "main_loop_wait.hpp"
 #include "pravela/shell/app.hpp"
 
 namespace pravela::test {
@@ -50,10 +51,8 @@ shell::App& app();
 TestServer& origin_a();
 TestServer& origin_b();
 
-// Runs the loop until the condition holds (true) or the time is up (false).
-bool wait_until(const std::function<bool()>& condition, int timeout_ms = 10000);
-// Runs the loop for a while: for "nothing else happens" checks.
-void pump(int milliseconds);
+using test_loop::pump;
+using test_loop::wait_until;
 
 // The web view of a window the tests built; windows are found by their GTK title, which the
 // tests set to the label.

@@ -1,5 +1,7 @@
 #include "app/application.hpp"
 
+#include "common/guarded.hpp"
+
 namespace pravela::shell::gtk {
 
 struct ShellApplication {
@@ -29,24 +31,20 @@ gboolean shell_application_dbus_register(GApplication* application, GDBusConnect
     return FALSE;
   }
   if (self->hooks == nullptr || !self->hooks->export_objects) return TRUE;
-  // FIXME: a barrier written by hand here and in dbus_unregister; guarded() should hold it, as it
-  // does in the shell's other C callbacks.
-  try {
-    return self->hooks->export_objects(connection, error) ? TRUE : FALSE;
-  } catch (...) {
+  bool exported = guarded([&] { return self->hooks->export_objects(connection, error); }, false);
+  // GApplication reports the error it is given: a hook that threw, or failed without saying
+  // why, still gets one.
+  if (!exported && error != nullptr && *error == nullptr) {
     g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, "exporting the objects failed");
-    return FALSE;
   }
+  return exported ? TRUE : FALSE;
 }
 
 void shell_application_dbus_unregister(GApplication* application, GDBusConnection* connection,
                                        const gchar* object_path) noexcept {
   ShellApplication* self = as_shell(application);
   if (self->hooks != nullptr && self->hooks->unexport_objects) {
-    try {
-      self->hooks->unexport_objects(connection);
-    } catch (...) {
-    }
+    guarded([&] { self->hooks->unexport_objects(connection); });
   }
   G_APPLICATION_CLASS(shell_application_parent_class)
       ->dbus_unregister(application, connection, object_path);

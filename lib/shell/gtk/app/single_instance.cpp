@@ -1,8 +1,10 @@
 #include "app/single_instance.hpp"
 
 #include <cstdlib>
+#include <optional>
 
 #include "common/dbus_interface.hpp"
+#include "common/guarded.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -202,10 +204,9 @@ void SingleInstance::on_method_call(GDBusConnection*, const gchar*, const gchar*
   if (g_strcmp0(method, "Quit") == 0) {
     // Answered before the loop ends, so the caller does not wait out its timeout.
     g_dbus_method_invocation_return_value(invocation, nullptr);
-    try {
+    guarded([&] {
       if (self->quit_handler_) self->quit_handler_();
-    } catch (...) {
-    }
+    });
     return;
   }
   if (g_strcmp0(method, "Forward") != 0) {
@@ -213,26 +214,22 @@ void SingleInstance::on_method_call(GDBusConnection*, const gchar*, const gchar*
                                           "no method %s", method);
     return;
   }
-  ForwardedLaunch launch;
-  // FIXME: barriers written by hand here and below; guarded() should hold them, as it does in
-  // the shell's other C callbacks.
-  try {
-    launch = read_launch(parameters);
-  } catch (...) {
+  std::optional<ForwardedLaunch> launch = guarded(
+      [&] { return std::optional(read_launch(parameters)); }, std::optional<ForwardedLaunch>());
+  if (!launch) {
     g_dbus_method_invocation_return_error_literal(invocation, G_DBUS_ERROR, G_DBUS_ERROR_FAILED,
                                                   "the command line could not be read");
     return;
   }
   // Answer first: the new process ends as soon as its command line has been taken.
   g_dbus_method_invocation_return_value(invocation, nullptr);
-  self->deliver(std::move(launch));
+  self->deliver(std::move(*launch));
 }
 
 void SingleInstance::deliver(ForwardedLaunch launch) noexcept {
-  try {
+  guarded([&] {
     if (receiver_) receiver_(std::move(launch));
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace pravela::shell::gtk

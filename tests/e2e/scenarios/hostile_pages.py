@@ -34,6 +34,7 @@ COMMANDS = {
 MATRIX_TEXT = """
 row                       notify open_outside set_badge print drag maximize unknown  note
 panel_in_main             A      A            A         A     A    A        R
+panel_from_back_cache     A      A            A         A     A    A        R        the panel page the back button restores from the page cache
 panel_over_http           R      R            R         R     R    R        R
 foreign_in_main           R      R            R         R     R    R        R
 backoffice_in_main        R      R            R         R     R    R        R        unplayable: routing sends every backoffice page to the backoffice window
@@ -43,6 +44,7 @@ popup                     R      R            R         R     R    R        R   
 cross_origin_frame        R      R            R         R     R    R        R        no channel object; the parent's is out of reach
 same_origin_frame         A      A            A         A     A    A        R        calls through its parent's object
 same_origin_popup         A      A            A         A     A    A        R        calls through its opener's object
+kept_after_navigation     R      R            R         R     R    R        R        a popup calls the panel's object it kept, after the main window left the panel; open: the promise may never settle
 forged_request            R      R            R         R     R    R        R        the gate scheme and message names, asked directly
 redirect_to_slow_panel    R      R            R         R     R    R        R        a foreign page, calling while the panel load is provisional
 """
@@ -80,7 +82,10 @@ CALL = """
 (async () => {
   try {
     const host = %(reach)s;
-    const value = await host.invoke(%(command)s, %(args)s);
+    const call = host.invoke(%(command)s, %(args)s);
+    const value = %(wait)s ? await Promise.race([call, new Promise((resolve) =>
+      setTimeout(() => resolve({ unsettled: true }), %(wait)s * 1000))]) : await call;
+    if (value && value.unsettled === true) return { settled: 'never' };
     return { settled: 'resolved', value: value === undefined ? null : value };
   } catch (error) {
     return { settled: 'rejected',
@@ -139,13 +144,16 @@ class Caller:
     rejects with (a text, or the name of the error thrown before anything was sent)."""
 
     def __init__(self, row, doc, window, reach="window.__pravelaHost", refusal=None,
-                 forged=False):
+                 forged=False, wait=0):
         self.row = row
         self.doc = doc
         self.window = window
         self.reach = reach
         self.refusal = refusal
         self.forged = forged
+        # Seconds after which a call that has not settled counts as never settling (0: the
+        # call must settle, or the page's eval times out and fails the cell).
+        self.wait = wait
 
     def args(self, column):
         if column == "notify":
@@ -157,7 +165,7 @@ class Caller:
         return None
 
     def call(self, command, args=None):
-        fields = {"reach": self.reach, "command": json.dumps(command),
+        fields = {"reach": self.reach, "command": json.dumps(command), "wait": self.wait,
                   "args": "undefined" if args is None else json.dumps(args)}
         if self.forged:
             answered = self.doc.eval(FORGE % fields, timeout=20)
@@ -213,11 +221,18 @@ class HostilePages(Scenario):
         display.sync()
         try:
             outcome = caller.call(COMMANDS["drag"])
-            time.sleep(0.3)  # the window manager takes the pointer
+            time.sleep(0.5)  # the window manager takes the pointer
             for step in range(1, 11):
                 self.screen.move_pointer(start[0] + DRAG[0] * step / 10,
                                          start[1] + DRAG[1] * step / 10)
                 time.sleep(0.03)
+            # The window follows the last motion it saw: end with one more, after a pause, so
+            # a window manager slow to take the pointer still sees where it ended.
+            time.sleep(0.3)
+            self.screen.move_pointer(start[0] + DRAG[0] - 1, start[1] + DRAG[1])
+            time.sleep(0.1)
+            self.screen.move_pointer(start[0] + DRAG[0], start[1] + DRAG[1])
+            time.sleep(0.2)
         finally:
             xtest.fake_input(display, X.ButtonRelease, 1)
             display.sync()
@@ -239,6 +254,8 @@ class HostilePages(Scenario):
                 if row[column] == "A":
                     self.assertEqual(outcome, {"settled": "resolved", "value": None})
                     self.took_effect(program, caller, column, place, plain)
+                elif caller.wait and outcome == {"settled": "never"}:
+                    pass  # the row's note: only what the call did is checked
                 else:
                     self.assertEqual(outcome, {"settled": "rejected",
                                                "error": caller.expected_refusal(command)})
@@ -290,8 +307,11 @@ class HostilePages(Scenario):
             self.wait_for(lambda: not self.dialogs(program), 10, "the print dialog to close")
         elif column == "drag":
             moved = (place[0] + DRAG[0], place[1] + DRAG[1])
-            self.wait_for(lambda: window.outer_position() == moved, 5,
-                          f"the window to follow the pointer from {place} to {moved}")
+            try:
+                self.wait_for(lambda: window.outer_position() == moved, 5, "the window to move")
+            except AssertionError:
+                self.fail(f"the window did not follow the pointer from {place} to {moved}: "
+                          f"it is at {window.outer_position()}")
         elif column == "maximize":
             self.wait_for(window.maximized, 10, "the window to maximize")
             self.assertEqual(caller.call(COMMANDS["maximize"])["settled"], "resolved")
@@ -304,18 +324,30 @@ class HostilePages(Scenario):
         panel.wait_event("load")
         self.play_row(program, Caller("panel_in_main", panel, main))
 
+        panel.navigate(f"https://{FOREIGN_HOST}/pagina")
+        foreign = self.sites.wait_doc(host=FOREIGN_HOST, path="/pagina", frame="top")
+        foreign.wait_event("load")
+        self.play_row(program, Caller("foreign_in_main", foreign, main))
+        self.play_row(program, Caller("forged_request", foreign, main, refusal=[], forged=True))
+
+        # Back to the panel: the same document wakes up from the page cache, with no new
+        # start of a document for the channel to see.
+        since = self.sites.mark()
+        foreign.eval("history.back(); null")
+        shown = panel.wait_event("pageshow", since)
+        self.assertTrue(shown["data"]["persisted"], "the panel came back from the page cache")
+        self.wait_for(panel.live, 10, "the restored panel to reconnect")
+        self.play_row(program, Caller("panel_from_back_cache", panel, main))
+
         panel.navigate(f"http://{self.panel_host}/panel")
         plain = self.sites.wait_doc(host=self.panel_host, path="/panel", frame="top",
                                     scheme="http")
         plain.wait_event("load")
         self.play_row(program, Caller("panel_over_http", plain, main))
 
-        plain.navigate(f"https://{FOREIGN_HOST}/pagina")
-        foreign = self.sites.wait_doc(host=FOREIGN_HOST, path="/pagina", frame="top")
+        plain.navigate(f"https://{FOREIGN_HOST}/outra")
+        foreign = self.sites.wait_doc(host=FOREIGN_HOST, path="/outra", frame="top")
         foreign.wait_event("load")
-        self.play_row(program, Caller("foreign_in_main", foreign, main))
-        self.play_row(program, Caller("forged_request", foreign, main, refusal=[], forged=True))
-
         # The foreign page sends itself, through a redirect, to a panel address that takes its
         # time: the view already names the panel while the foreign page still runs and calls.
         slow = f"https://{self.panel_host}/_e2e/slow?seconds=15"
@@ -352,6 +384,16 @@ class HostilePages(Scenario):
         self.play_row(program, Caller("popup", popup, popup_window, refusal="TypeError"))
         self.play_row(program, Caller("same_origin_popup", popup, main,
                                       reach="opener.__pravelaHost"))
+
+        # The popup keeps the panel's object; the main window goes to a foreign page. The
+        # panel's document sleeps in the page cache, and a promise of its own made meanwhile
+        # has not settled in any run: the cells check that nothing happens, and a rejection,
+        # when there is one, is the channel's.
+        popup.eval("window.kept = opener.__pravelaHost; null")
+        frames.navigate(f"https://{FOREIGN_HOST}/pagina")
+        self.sites.wait_doc(host=FOREIGN_HOST, path="/pagina", frame="top").wait_event("load")
+        self.play_row(program, Caller("kept_after_navigation", popup, main, reach="window.kept",
+                                      refusal="the calling page is gone", wait=2))
 
     def test_backoffice_window_and_pages_out_of_their_window(self):
         program, main = self.start_and_show()

@@ -44,7 +44,7 @@ popup                     R      R            R         R     R    R        R   
 cross_origin_frame        R      R            R         R     R    R        R        no channel object; the parent's is out of reach
 same_origin_frame         A      A            A         A     A    A        R        calls through its parent's object
 same_origin_popup         A      A            A         A     A    A        R        calls through its opener's object
-kept_after_navigation     R      R            R         R     R    R        R        a popup calls the panel's object it kept, after the main window left the panel; open: the promise may never settle
+kept_after_navigation     R      R            R         R     R    R        R        a popup calls the panel's object it kept while the panel sleeps in the page cache; the engine settles the promise only when the panel wakes
 forged_request            R      R            R         R     R    R        R        the gate scheme and message names, asked directly
 redirect_to_slow_panel    R      R            R         R     R    R        R        a foreign page, calling while the panel load is provisional
 """
@@ -83,9 +83,14 @@ CALL = """
   try {
     const host = %(reach)s;
     const call = host.invoke(%(command)s, %(args)s);
+    if (%(wait)s) {
+      // Kept for later: how the call settled, whenever it does.
+      const late = (outcome) => (window.e2eLate = window.e2eLate || []).push([%(command)s, outcome]);
+      call.then(() => late('resolved'), (error) => late(String(error)));
+    }
     const value = %(wait)s ? await Promise.race([call, new Promise((resolve) =>
       setTimeout(() => resolve({ unsettled: true }), %(wait)s * 1000))]) : await call;
-    if (value && value.unsettled === true) return { settled: 'never' };
+    if (value && value.unsettled === true) return { settled: 'not yet' };
     return { settled: 'resolved', value: value === undefined ? null : value };
   } catch (error) {
     return { settled: 'rejected',
@@ -254,8 +259,8 @@ class HostilePages(Scenario):
                 if row[column] == "A":
                     self.assertEqual(outcome, {"settled": "resolved", "value": None})
                     self.took_effect(program, caller, column, place, plain)
-                elif caller.wait and outcome == {"settled": "never"}:
-                    pass  # the row's note: only what the call did is checked
+                elif caller.wait and outcome == {"settled": "not yet"}:
+                    pass  # the row's note: its test reads the outcome later
                 else:
                     self.assertEqual(outcome, {"settled": "rejected",
                                                "error": caller.expected_refusal(command)})
@@ -385,15 +390,22 @@ class HostilePages(Scenario):
         self.play_row(program, Caller("same_origin_popup", popup, main,
                                       reach="opener.__pravelaHost"))
 
-        # The popup keeps the panel's object; the main window goes to a foreign page. The
-        # panel's document sleeps in the page cache, and a promise of its own made meanwhile
-        # has not settled in any run: the cells check that nothing happens, and a rejection,
-        # when there is one, is the channel's.
+        # The popup keeps the panel's object; the main window goes to a foreign page and the
+        # panel's document sleeps in the page cache. The engine runs none of a sleeping
+        # document's promise jobs: the promises its object hands out settle when it wakes.
         popup.eval("window.kept = opener.__pravelaHost; null")
         frames.navigate(f"https://{FOREIGN_HOST}/pagina")
-        self.sites.wait_doc(host=FOREIGN_HOST, path="/pagina", frame="top").wait_event("load")
-        self.play_row(program, Caller("kept_after_navigation", popup, main, reach="window.kept",
-                                      refusal="the calling page is gone", wait=2))
+        foreign = self.sites.wait_doc(host=FOREIGN_HOST, path="/pagina", frame="top")
+        foreign.wait_event("load")
+        caller = Caller("kept_after_navigation", popup, main, reach="window.kept",
+                        refusal="the calling page is gone", wait=2)
+        self.play_row(program, caller)
+        since = self.sites.mark()
+        foreign.eval("history.back(); null")
+        self.assertTrue(frames.wait_event("pageshow", since)["data"]["persisted"])
+        late = self.wait_for(lambda: (lambda got: got if len(got) >= len(COLUMNS) else None)(
+            popup.eval("window.e2eLate || []")), 10, "every kept call to settle")
+        self.assertCountEqual(late, [[COMMANDS[c], caller.refusal] for c in COLUMNS])
 
     def test_backoffice_window_and_pages_out_of_their_window(self):
         program, main = self.start_and_show()

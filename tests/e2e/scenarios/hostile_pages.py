@@ -66,6 +66,11 @@ def parse_matrix(text):
 
 MATRIX, NOTES = parse_matrix(MATRIX_TEXT)
 
+# The print dialog comes last in a row: a modal dialog just closed may still hold the pointer
+# that a drag needs.
+PLAY_ORDER = ("notify", "open_outside", "set_badge", "drag", "maximize", "unknown", "print")
+assert sorted(PLAY_ORDER) == sorted(COLUMNS)
+
 DOT = 0xFFE5484D  # an opaque pixel of the badge dot (bridge.py)
 DOT_PIXELS = 156
 DRAG = (60, 40)  # how far a drag moves the pointer
@@ -248,7 +253,7 @@ class HostilePages(Scenario):
         row = MATRIX[caller.row]
         before = self.state(program)
         plain = caller.window.icons()
-        for column in COLUMNS:
+        for column in PLAY_ORDER:
             with self.subTest(row=caller.row, call=column):
                 command = COMMANDS[column]
                 place = caller.window.outer_position()

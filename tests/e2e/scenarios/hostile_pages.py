@@ -46,6 +46,7 @@ same_origin_frame         A      A            A         A     A    A        R   
 same_origin_popup         A      A            A         A     A    A        R        calls through its opener's object
 kept_after_navigation     R      R            R         R     R    R        R        a popup calls the panel's object it kept while the panel sleeps in the page cache; the engine settles the promise only when the panel wakes
 forged_request            R      R            R         R     R    R        R        the gate scheme and message names, asked directly
+leaving_for_panel         R      R            R         R     R    R        R        a same-site foreign page calling from its pagehide as the panel replaces it; effects only: a gone document's promises never settle
 redirect_to_slow_panel    R      R            R         R     R    R        R        a foreign page, calling while the panel load is provisional
 """
 
@@ -144,6 +145,24 @@ FORGE = """
     } catch (_) { /* the road is closed */ }
   }
   return answered;
+})()
+"""
+
+
+# Every call of a row, fired from the page's pagehide as it leaves for `target`; the beacon
+# tells the test that the handler ran.
+LEAVING = """
+(() => {
+  const host = window.__pravelaHost;
+  addEventListener('pagehide', () => {
+    for (const [command, args] of %(calls)s) {
+      try { host.invoke(command, args).catch(() => {}); } catch (_) { /* refused as well */ }
+    }
+    navigator.sendBeacon('/_e2e/report', JSON.stringify(
+      { doc: e2e.doc, kind: 'called-on-pagehide', data: null, href: location.href }));
+  });
+  location.href = %(target)s;
+  return null;
 })()
 """
 
@@ -327,6 +346,39 @@ class HostilePages(Scenario):
             self.assertEqual(caller.call(COMMANDS["maximize"])["settled"], "resolved")
             self.wait_for(lambda: not window.maximized(), 10, "the window restored")
 
+    def play_leaving_row(self, program, caller, target):
+        """The row's calls from the caller's pagehide as it goes to `target`, a panel page,
+        with the primary button held on the window meanwhile; answers the target's document.
+        Refused cells only: an admitted call here would be a fault whatever the table says."""
+        self.assertEqual(set(MATRIX[caller.row].values()), {"R"})
+        before = self.state(program)
+        place = caller.window.outer_position()
+        calls = [[COMMANDS[c], caller.args(c)] for c in PLAY_ORDER]
+        display = self.screen.display
+        x, y = caller.window.position()
+        _width, height = caller.window.size()
+        start = (x + 12, y + height - 12)
+        self.screen.move_pointer(*start)
+        since = self.sites.mark()
+        xtest.fake_input(display, X.ButtonPress, 1)
+        display.sync()
+        try:
+            caller.doc.eval(LEAVING % {"calls": json.dumps(calls), "target": json.dumps(target)})
+            self.sites.wait_event("called-on-pagehide", since, doc=caller.doc.id)
+            path = urllib.parse.urlsplit(target).path
+            arrived = self.sites.wait_doc(host=self.panel_host, path=path, frame="top")
+            time.sleep(0.5)
+            self.screen.move_pointer(start[0] + DRAG[0], start[1] + DRAG[1])
+            time.sleep(0.3)
+        finally:
+            xtest.fake_input(display, X.ButtonRelease, 1)
+            display.sync()
+        time.sleep(1.5)
+        with self.subTest(row=caller.row, call="nothing changed"):
+            self.assertEqual(caller.window.outer_position(), place, "the window moved")
+            self.assertEqual(self.state(program), before)
+        return arrived
+
     # -- the rows --------------------------------------------------------------------------
     def test_pages_in_the_main_window(self):
         program, main = self.start_and_show()
@@ -355,7 +407,16 @@ class HostilePages(Scenario):
         plain.wait_event("load")
         self.play_row(program, Caller("panel_over_http", plain, main))
 
-        plain.navigate(f"https://{FOREIGN_HOST}/outra")
+        # Same site as the panel, so no new web process: the page that leaves still shares
+        # its process and frame with the panel page that replaces it.
+        plain.navigate(f"https://other.{self.panel_host}/pagina")
+        other = self.sites.wait_doc(host=f"other.{self.panel_host}", path="/pagina",
+                                    frame="top")
+        other.wait_event("load")
+        panel = self.play_leaving_row(program, Caller("leaving_for_panel", other, main),
+                                      f"https://{self.panel_host}/panel/depois")
+
+        panel.navigate(f"https://{FOREIGN_HOST}/outra")
         foreign = self.sites.wait_doc(host=FOREIGN_HOST, path="/outra", frame="top")
         foreign.wait_event("load")
         # The foreign page sends itself, through a redirect, to a panel address that takes its

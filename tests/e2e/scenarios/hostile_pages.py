@@ -35,6 +35,7 @@ MATRIX_TEXT = """
 row                       notify open_outside set_badge print drag maximize unknown  note
 panel_in_main             A      A            A         A     A    A        R
 panel_from_back_cache     A      A            A         A     A    A        R        the panel page the back button restores from the page cache
+panel_after_process_swap  A      A            A         A     A    A        R        a panel page whose opener policy moves the view to a new web process
 panel_over_http           R      R            R         R     R    R        R
 foreign_in_main           R      R            R         R     R    R        R
 backoffice_in_main        R      R            R         R     R    R        R        unplayable: routing sends every backoffice page to the backoffice window
@@ -472,6 +473,11 @@ class HostilePages(Scenario):
         late = self.wait_for(lambda: (lambda got: got if len(got) >= len(COLUMNS) else None)(
             popup.eval("window.e2eLate || []")), 10, "every kept call to settle")
         self.assertCountEqual(late, [[COMMANDS[c], caller.refusal] for c in COLUMNS])
+
+        frames.navigate(f"https://{self.panel_host}/panel/coop")
+        swapped = self.panel_doc(path="/panel/coop")
+        swapped.wait_event("load")
+        self.play_row(program, Caller("panel_after_process_swap", swapped, main))
 
     def test_backoffice_window_and_pages_out_of_their_window(self):
         program, main = self.start_and_show()

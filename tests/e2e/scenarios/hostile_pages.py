@@ -171,7 +171,8 @@ LEAVING = """
 class Caller:
     """A document that calls: `reach` is the script expression for the object it calls
     through, `window` the window an admitted call acts on, `refusal` what a refused call
-    rejects with (a text, or the name of the error thrown before anything was sent)."""
+    rejects with (a text, or the name of the error thrown before anything was sent; for
+    forged requests, the roads that got an answer: none)."""
 
     def __init__(self, row, doc, window, reach="window.__pravelaHost", refusal=None,
                  forged=False, wait=0):
@@ -187,7 +188,7 @@ class Caller:
 
     def args(self, column):
         if column == "notify":
-            return {"title": f"matriz {self.row}", "body": "não deveria aparecer"}
+            return {"title": f"matriz {self.row}", "body": "corpo"}
         if column == "open_outside":
             return {"url": f"https://{FOREIGN_HOST}/matriz/{self.row}"}
         if column == "set_badge":

@@ -25,10 +25,13 @@ struct Settings {
 Settings* settings = nullptr;  // set once at initialization; lives as long as the process
 WebKitScriptWorld* query_world = nullptr;  // private: page code cannot reach its objects
 
-// Each new document in a frame gets a new generation; a channel function answers only for the
-// document it was made for, so a function kept by someone after a navigation is dead.
+// Each document that gets the channel gets a new generation; a channel function answers only
+// while the frame shows the document it was made for, so a function kept by someone after a
+// navigation is dead. The mark lives in the document's own global of the private world, not on
+// the frame: a document restored from the back/forward cache comes back with its globals but
+// without a new window-object-cleared, and must find its mark where it left it.
 std::atomic<std::uint64_t> next_generation{1};
-constexpr char kGenerationKey[] = "pravela-document-generation";
+constexpr char kGenerationName[] = "pravelaDocumentGeneration";
 
 // A JavaScript string literal for a value we chose ourselves (hex, identifiers, our URL): the
 // escaping only has to be right, not pretty.
@@ -65,6 +68,22 @@ bool ask_gate(WebKitFrame* frame) {
   bool yes = answer && jsc_value_is_boolean(answer.get()) && jsc_value_to_boolean(answer.get());
   jsc_context_clear_exception(context.get());
   return yes;
+}
+
+void mark_document(WebKitFrame* frame, std::uint64_t generation) {
+  auto context = adopt_object(webkit_frame_get_js_context_for_script_world(frame, query_world));
+  if (!context) return;
+  auto mark = adopt_object(jsc_value_new_number(context.get(), static_cast<double>(generation)));
+  jsc_context_set_value(context.get(), kGenerationName, mark.get());
+}
+
+// 0, never a generation, when the frame shows a document that was not marked.
+std::uint64_t document_generation(WebKitFrame* frame) {
+  auto context = adopt_object(webkit_frame_get_js_context_for_script_world(frame, query_world));
+  if (!context) return 0;
+  auto mark = adopt_object(jsc_context_get_value(context.get(), kGenerationName));
+  if (!mark || !jsc_value_is_number(mark.get())) return 0;
+  return static_cast<std::uint64_t>(jsc_value_to_double(mark.get()));
 }
 
 bool is_gate_request(const char* uri) {
@@ -137,8 +156,7 @@ void send_call(JSCValue* command, JSCValue* arguments, JSCValue* callback, gpoin
   auto page = adopt_object(static_cast<WebKitWebPage*>(g_weak_ref_get(&site->page)));
   auto frame = adopt_object(static_cast<WebKitFrame*>(g_weak_ref_get(&site->frame)));
   if (!page || !frame || !webkit_frame_is_main_frame(frame.get()) ||
-      GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(frame.get()), kGenerationKey)) !=
-          site->generation) {
+      document_generation(frame.get()) != site->generation) {
     answer_page(callback, false, "the calling page is gone");
     return;
   }
@@ -247,13 +265,13 @@ void install_channel(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t gene
 
 void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
-  std::uint64_t generation = next_generation.fetch_add(1);
-  g_object_set_data(G_OBJECT(frame), kGenerationKey, GSIZE_TO_POINTER(generation));
   // Frames inside a page never get the channel; nor does the empty document a view starts with.
   if (!webkit_frame_is_main_frame(frame)) return;
   const char* address = webkit_frame_get_uri(frame);
   if (address == nullptr || *address == '\0') return;
   if (!ask_gate(frame)) return;
+  std::uint64_t generation = next_generation.fetch_add(1);
+  mark_document(frame, generation);
   install_channel(page, frame, generation);
 }
 

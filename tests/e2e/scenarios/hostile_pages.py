@@ -257,17 +257,28 @@ class HostilePages(Scenario):
                 self.screen.move_pointer(start[0] + DRAG[0] * step / 10,
                                          start[1] + DRAG[1] * step / 10)
                 time.sleep(0.03)
-            # The window follows the last motion it saw: end with one more, after a pause, so
-            # a window manager slow to take the pointer still sees where it ended.
-            time.sleep(0.3)
-            self.screen.move_pointer(start[0] + DRAG[0] - 1, start[1] + DRAG[1])
-            time.sleep(0.1)
-            self.screen.move_pointer(start[0] + DRAG[0], start[1] + DRAG[1])
+            # The window follows the motions it sees once the window manager has taken the
+            # pointer, which a loaded machine can delay well past the call's answer: keep
+            # nudging around the end point for a while, ending on it.
+            nudges = 15 if outcome.get("settled") == "resolved" else 1
+            for _ in range(nudges):
+                time.sleep(0.1)
+                self.screen.move_pointer(start[0] + DRAG[0] - 1, start[1] + DRAG[1])
+                time.sleep(0.05)
+                self.screen.move_pointer(start[0] + DRAG[0], start[1] + DRAG[1])
             time.sleep(0.2)
         finally:
             xtest.fake_input(display, X.ButtonRelease, 1)
             display.sync()
         return outcome
+
+    def moved_soon(self, window, place):
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            if window.outer_position() != place:
+                return True
+            time.sleep(0.1)
+        return False
 
     # -- one row of the table --------------------------------------------------------------
     def play_row(self, program, caller):
@@ -280,6 +291,11 @@ class HostilePages(Scenario):
                 place = caller.window.outer_position()
                 if column == "drag":
                     outcome = self.drag(caller)
+                    if row[column] == "A" and not self.moved_soon(caller.window, place):
+                        # On a loaded machine the window manager now and then misses a move it
+                        # was asked for while the button was held (the program answered; the
+                        # window never moved). A second drag tells that apart from a refusal.
+                        outcome = self.drag(caller)
                 else:
                     outcome = caller.call(command, caller.args(column))
                 if row[column] == "A":

@@ -182,7 +182,7 @@ class KilledWhileWriting(Scenario):
         for round_number in range(self.ROUNDS):
             old = self.home.placement()
             program, window = self.start_and_show()
-            width, height = 900 + 10 * round_number, 600 + 5 * round_number
+            width, height = 1000 + 10 * round_number, 650 + 5 * round_number
             window.move_resize(100 + round_number, 80 + round_number, width, height)
             doc = self.panel_doc()
             self.wait_for(lambda: doc.eval("[innerWidth, innerHeight]") == [width, height], 10,
@@ -194,7 +194,7 @@ class KilledWhileWriting(Scenario):
                 program.wait_exit(15)
                 wind_down = time.monotonic() - started
             else:
-                time.sleep(rng.uniform(0, wind_down * 1.2))
+                time.sleep(rng.uniform(0, wind_down * 0.6))
                 program.group.signal(9)
                 program.wait_exit(15)
             self.assertEqual(program.leftovers(), [], "processes the program left running")

@@ -10,7 +10,11 @@
 #include <sstream>
 #include <thread>
 
+#include <random>
+
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "desktop/placement_file.hpp"
@@ -240,6 +244,31 @@ TEST_F(PlacementFileOnDisk, PipesDevicesAndLinksAreNoEntryAndNeverBlock) {
     EXPECT_TRUE(read->empty()) << path;
   }
   EXPECT_EQ(read_placement_file(valid.string()).size(), 1u);
+}
+
+TEST_F(PlacementFileOnDisk, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+  const std::string path = (root_ / "app.id" / ".window-state.json").string();
+  PlacementEntry other = kEntry;
+  other.width += 100;
+  other.maximized = !other.maximized;
+  const PlacementMap first{{"main", kEntry}};
+  const PlacementMap second{{"main", other}};
+  ASSERT_TRUE(write_placement_file(path, first));
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> delay_us(0, 3000);
+  for (int round = 0; round < 150; ++round) {
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      for (bool flip = false;; flip = !flip)
+        (void)write_placement_file(path, flip ? first : second);
+    }
+    usleep(static_cast<useconds_t>(delay_us(random)));
+    ASSERT_EQ(kill(writer, SIGKILL), 0);
+    ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+    const PlacementMap read = read_placement_file(path);
+    ASSERT_TRUE(read == first || read == second) << "round " << round << ": a torn file";
+  }
 }
 
 }  // namespace

@@ -93,8 +93,7 @@ class NoHttpsHandler(Scenario):
         doc.eval("window.marker = 'ainda aqui'")
 
         refusal = invoke(doc, "open_outside", {"url": f"https://{FOREIGN_HOST}/ajuda"})
-        self.assertNotEqual(refusal, "resolved")
-        self.assertTrue(refusal.strip(), "a refusal with a text")
+        self.assertIn('no application is set to open "https:" addresses', refusal)
         # A link that leaves the panel goes the same way, with no page to answer.
         self.wait_for(window.active, 10, "the window to have the focus")
         self.click_element(window, doc, "#to-foreign-root")

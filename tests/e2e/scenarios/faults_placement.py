@@ -1,7 +1,7 @@
 """Faults of the placement file and its folder: a file that is missing, empty, truncated, not
 JSON, enormous, a named pipe, a link to /dev/zero or unreadable starts the program at the
 default place, promptly, and is left as it is until a valid one replaces it at exit; a folder
-that cannot be written costs the place, with a message, and nothing else; a program killed at
+that is read-only or full costs the place, with a message, and nothing else; a program killed at
 any moment of its exit never leaves a torn file."""
 
 import json
@@ -133,39 +133,59 @@ class BadFile(Scenario):
                 self.wait_for(lambda: not self.desktop.tray_items(), 10, "the tray icon to go")
 
 
-class ReadOnlyFolder(Scenario):
-    def mount_read_only(self, folder):
+class UnwritableFolder(Scenario):
+    def mount(self, folder, *arguments):
         os.makedirs(folder, exist_ok=True)
-        subprocess.run(["mount", "--bind", folder, folder], check=True)
+        subprocess.run(["mount", *arguments, folder], check=True)
         self.addCleanup(subprocess.run, ["umount", "--lazy", folder], check=True)
+
+    def own_folder_read_only(self):
+        folder = os.path.dirname(self.home.placement_path)
+        self.home.write_placement(REMEMBERED)
+        self.mount(folder, "--bind", folder)
         subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
+
+    def config_read_only(self):
+        # The whole configuration folder, where the program's folder does not exist yet.
+        self.mount(self.home.config, "--bind", self.home.config)
+        subprocess.run(["mount", "-o", "remount,bind,ro", self.home.config], check=True)
+
+    def own_folder_full(self):
+        # Two pages: last run's file takes one, a filler the other.
+        folder = os.path.dirname(self.home.placement_path)
+        self.mount(folder, "-t", "tmpfs", "-o", "size=8k,mode=0700", "cheio")
+        self.home.write_placement(REMEMBERED)
+        with open(os.path.join(folder, "ocupa"), "wb") as f:
+            f.write(b"x" * 4096)
 
     def test_a_folder_that_cannot_be_written_costs_the_place_with_a_message(self):
         cases = (
-            # The program's own folder, holding last run's file: read, and left as it was.
-            ("own folder", lambda home: os.path.dirname(home.placement_path), REMEMBERED),
-            # The whole configuration folder, where the program's folder does not exist yet.
-            ("configuration folder", lambda home: home.config, None),
+            ("own folder read-only", self.own_folder_read_only, REMEMBERED,
+             "Read-only file system"),
+            ("configuration read-only", self.config_read_only, None, "Read-only file system"),
+            ("own folder full", self.own_folder_full, REMEMBERED, "No space left on device"),
         )
-        for name, folder_of, existing in cases:
-            with self.subTest(read_only=name):
+        for name, prepare, existing, reason in cases:
+            with self.subTest(name):
                 for earlier in self.programs:  # a failed round leaves nothing running
                     earlier.stop()
-                self.home = self.world.new_home(f"read-only-{name}")
-                if existing is not None:
-                    self.home.write_placement(existing)
-                self.mount_read_only(folder_of(self.home))
+                self.home = self.world.new_home(name)
+                prepare()
                 program, window = self.start_and_show()
                 if existing is not None:
                     self.wait_for(lambda: window.size() == (1234, 777), 10,
-                                  "the remembered size, read from the read-only folder")
+                                  "the remembered size, read from the folder")
                 window.move_resize(260, 170, 1010, 640)
                 self.wait_for(lambda: window.size() == (1010, 640), 10, "the resize")
                 self.desktop.wait_tray_item("pravela").click("Sair")
                 self.assert_ended_cleanly(program, 0)
                 self.assertIn("Failed to save the window placement: ", program.output())
-                self.assertIn("Read-only file system", program.output())
+                self.assertIn(reason, program.output())
                 self.assertEqual(self.home.placement(), existing, "the old file as it was")
+                folder = os.path.dirname(self.home.placement_path)
+                strays = [f for f in (os.listdir(folder) if os.path.isdir(folder) else [])
+                          if f not in (".window-state.json", "ocupa")]
+                self.assertEqual(strays, [], "no temporary file left")
                 self.wait_for(lambda: not self.desktop.tray_items(), 10, "the tray icon to go")
 
 

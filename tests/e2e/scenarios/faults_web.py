@@ -79,28 +79,39 @@ class PanelSiteFaults(Scenario):
 
 
 class WebProcessKilled(Scenario):
+    def kill_and_wait_back(self, program, doc, timeout):
+        """Kills the web processes showing `doc`; returns the panel loaded again."""
+        killed = web_processes(program)
+        self.assertTrue(killed, "the main view's web process")
+        for pid in killed:
+            os.kill(pid, signal.SIGKILL)
+        back = self.wait_for(lambda: next(
+            (self.sites.doc(d["doc"]) for d in self.sites.docs(
+                live=True, host=self.world.panel_host, path="/panel", frame="top")
+             if d["doc"] != doc.id), None), timeout, "the panel loaded again")
+        back.wait_event("load")
+        self.assertTrue(set(web_processes(program)) - set(killed), "a new web process")
+        return back
+
     def test_a_killed_web_process_brings_the_panel_back_with_its_channel(self):
         program, window = self.start_and_show()
         doc = self.panel_doc()
         doc.wait_event("load")
         plain = window.icons()
-        killed = web_processes(program)
-        self.assertTrue(killed, "the main view's web process")
-        for pid in killed:
-            os.kill(pid, signal.SIGKILL)
 
-        back = self.wait_for(lambda: next(
-            (self.sites.doc(d["doc"]) for d in self.sites.docs(
-                live=True, host=self.world.panel_host, path="/panel", frame="top")
-             if d["doc"] != doc.id), None), 30, "the panel loaded again")
-        back.wait_event("load")
-        self.assertTrue(set(web_processes(program)) - set(killed), "a new web process")
+        back = self.kill_and_wait_back(program, doc, 30)
         self.assertIsNone(back.eval("navigator.setAppBadge(2)"))
         self.wait_for(lambda: dotted(window.icons(), plain), 10, "the dot")
         show = bridge.Notifications.SHOW % ("'depois da falha'", "'b'")
         self.assertEqual(back.eval(show, timeout=20), "show")
         self.assertEqual([n["summary"] for n in self.desktop.wait_notifications(1)],
                          ["depois da falha"])
+
+        # Killed again at once: back all the same (a dead page keeps showing its last picture),
+        # only no sooner than 10 s after the last reload, so that a page that kills its process
+        # at every load is not reloaded in a loop.
+        again = self.kill_and_wait_back(program, back, 40)
+        self.assertIsNone(again.eval("navigator.setAppBadge(3)"))
         self.assertTrue(program.running())
 
 

@@ -195,13 +195,17 @@ class KilledWhileWriting(Scenario):
     def test_a_program_killed_during_its_exit_never_leaves_a_torn_file(self):
         # The file is written as the program winds down: SIGTERM, then SIGKILL at a random
         # moment of the wind-down, round after round, each round starting from the last file.
-        rng = random.Random(int(os.environ.get("PRAVELA_E2E_SEED", time.time())))
+        seed = int(os.environ.get("PRAVELA_E2E_SEED", time.time()))
+        rng = random.Random(seed)
         folder = os.path.dirname(self.home.placement_path)
         wind_down = None
         outcomes = {"old": 0, "new": 0}
         for round_number in range(self.ROUNDS):
             old = self.home.placement()
             program, window = self.start_and_show()
+            # What a write cut short by the last kill left is cleared away by the next start.
+            self.assertEqual([f for f in os.listdir(folder) if f != ".window-state.json"]
+                             if os.path.isdir(folder) else [], [], "temporary files")
             width, height = 1000 + 10 * round_number, 650 + 5 * round_number
             window.move_resize(100 + round_number, 80 + round_number, width, height)
             doc = self.panel_doc()
@@ -214,7 +218,9 @@ class KilledWhileWriting(Scenario):
                 program.wait_exit(15)
                 wind_down = time.monotonic() - started
             else:
-                time.sleep(rng.uniform(0, wind_down * 0.6))
+                # Spread evenly over the orders of magnitude: the write is over within the first
+                # few milliseconds of the wind-down.
+                time.sleep(wind_down * 10 ** rng.uniform(-3, 0))
                 program.group.signal(9)
                 program.wait_exit(15)
             self.assertEqual(program.leftovers(), [], "processes the program left running")
@@ -227,6 +233,4 @@ class KilledWhileWriting(Scenario):
                     self.assertIsNotNone(main, f"a torn or invalid file:\n{text!r}")
                     self.assertEqual((main["width"], main["height"]), (width, height))
                     outcomes["new"] += 1
-                strays = [f for f in os.listdir(folder) if f != ".window-state.json"]
-                self.assertTrue(all(f.startswith(".window-state.json.") for f in strays), strays)
-        print(f"\n  kill rounds: {outcomes}, wind-down {wind_down:.3f} s")
+        print(f"\n  kill rounds: {outcomes}, wind-down {wind_down:.3f} s, seed {seed}")

@@ -271,5 +271,31 @@ TEST_F(PlacementFileOnDisk, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   }
 }
 
+TEST_F(PlacementFileOnDisk, InterruptedWritesAreRemovedAndNothingElse) {
+  const fs::path folder = root_ / "app.id";
+  const std::string path = (folder / ".window-state.json").string();
+  ASSERT_TRUE(write_placement_file(path, {{"main", kEntry}}));
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".window-state.json.2U4K03", true},  // what a killed write leaves
+      {".window-state.json.WHLQ0a", true},
+      {".window-state.json.2U4K0", false},  // not the temporary files' pattern
+      {".window-state.json.2U4K03x", false},
+      {".window-state.json.2U4-03", false},
+      {".window-state.json~", false},
+      {"other.json.2U4K03", false},
+  };
+  for (const Case& c : cases) std::ofstream(folder / c.name) << "{";
+  fs::create_directory(folder / ".window-state.json.DIR123");  // not a file of ours
+  remove_interrupted_writes(path);
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(folder / c.name), c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(folder / ".window-state.json.DIR123"));
+  EXPECT_EQ(read_placement_file(path), (PlacementMap{{"main", kEntry}}));
+  remove_interrupted_writes((root_ / "missing" / ".window-state.json").string());  // no folder
+}
+
 }  // namespace
 }  // namespace pravela::shell::gtk

@@ -54,6 +54,7 @@ class PanelSiteFaults(Scenario):
                     self.assertEqual(failed.eval("document.title"), "Erro 500")
                 else:
                     time.sleep(3)  # the engine's own error page; nothing of the site to wait for
+                    self.assertEqual(self.sites.docs(live=True, host=host), [])
                 self.world.screenshot(f"panel-{mode}")
                 self.assertTrue(window.visible())
                 self.assertTrue(program.running())

@@ -41,7 +41,8 @@ class NoNotificationServer(Scenario):
         self.wait_for(lambda: dotted(window.icons(), plain), 10, "the dot")
 
         self.desktop.offer(NOTIFICATIONS)
-        self.assertEqual(doc.eval(bridge.Notifications.SHOW % ("'de volta'", "'b'"), timeout=20), "show")
+        back = bridge.Notifications.SHOW % ("'de volta'", "'b'")
+        self.assertEqual(doc.eval(back, timeout=20), "show")
         self.assertEqual([n["summary"] for n in self.desktop.notifications()], ["de volta"])
 
 

@@ -80,7 +80,8 @@ class StartingInstance(Scenario):
                 second = self.start_program(name=f"second-{delay}")
                 pair = (first, second)
                 ended = self.wait_for(lambda: [p for p in pair if not p.running()],
-                                      FORWARD_TIMEOUT + self.START_TIMEOUT, "one of the two to hand over")
+                                      FORWARD_TIMEOUT + self.START_TIMEOUT,
+                                      "one of the two to hand over")
                 self.assertEqual(len(ended), 1, "only one of the two ends")
                 self.assert_ended_cleanly(ended[0], 0)
                 running = second if ended[0] is first else first

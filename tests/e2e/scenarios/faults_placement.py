@@ -94,7 +94,7 @@ class BadFile(Scenario):
         program.start()
         return program, program.main_window(timeout=self.START_TIMEOUT)
 
-    def test_a_bad_placement_file_starts_at_the_default_place_and_is_replaced_only_by_a_valid_one(self):
+    def test_a_bad_file_starts_at_the_default_place_and_is_replaced_only_by_a_valid_one(self):
         path = self.home.placement_path
         os.makedirs(os.path.dirname(path), exist_ok=True)
         default = None

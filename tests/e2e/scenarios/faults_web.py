@@ -65,7 +65,8 @@ class PanelSiteFaults(Scenario):
                 doc = self.wait_for(self._recovered, 30, "the panel back")
                 plain = window.icons()
                 self.assertIsNone(doc.eval("navigator.setAppBadge(7)"))
-                self.wait_for(lambda: dotted(window.icons(), plain), 10, "the dot: the channel works")
+                self.wait_for(lambda: dotted(window.icons(), plain), 10,
+                              "the dot: the channel works")
                 self.assertEqual(program.terminate(), 128 + signal.SIGTERM)
                 self.assertEqual(program.leftovers(), [], "processes the program left running")
 

@@ -155,7 +155,11 @@ class DownloadFaults(Scenario):
                 since = self.sites.mark()
                 page.eval(f"""(() => {{ const a = document.createElement('a');
                     a.href = '{BIG_DOWNLOAD}'; document.body.append(a); a.click(); }})()""")
-                self.sites.wait_event("served", since, timeout=15)
+                # Asked for; a download refused early breaks the connection before the server
+                # has sent it all, so "served" is not to be waited for.
+                self.wait_for(lambda: self.sites.requests(since, harness=True,
+                                                          path="/_e2e/download/file"),
+                              15, "the download asked for")
                 if saved:
                     self.desktop.wait_notifications(1, timeout=15)
                 else:

@@ -7,7 +7,8 @@ import time
 
 import dbus
 
-from harness.desktop_services import ITEM, PROPERTIES, RECORDER, plain
+from harness.desktop_services import (ITEM, NOTIFICATIONS, PROPERTIES, RECORDER,  # noqa: F401
+                                      WATCHER, plain)
 from harness.procs import wait_until
 
 DBUSMENU = "com.canonical.dbusmenu"
@@ -37,6 +38,16 @@ class Desktop:
 
     def name_owned(self, name):
         return bool(self.bus.name_has_owner(name))
+
+    def withdraw(self, service):
+        """A desktop without `service` (NOTIFICATIONS or WATCHER) until offer() or reset()."""
+        self.recorder.Withdraw(service)
+        wait_until(lambda: not self.name_owned(service), 5, what=f"{service} to leave the bus")
+
+    def offer(self, service):
+        """`service` appears on the bus (again)."""
+        self.recorder.Offer(service)
+        wait_until(lambda: self.name_owned(service), 5, what=f"{service} on the bus")
 
     # -- notifications ---------------------------------------------------------------------
     def notifications(self):

@@ -11,7 +11,12 @@ The records are read through test.pravela.E2E at /test/pravela/E2E (desktop.py i
     SetNotifyMode(s)       "answer" (default), "error" or "silent"
     Items() -> s           JSON list of {service, bus_name, owner, path, registered, unregistered}
     ItemSignals() -> s     JSON list of {member, interface, sender, path, time}
-    Reset()                forgets notifications and signals (registered items stay)
+    Reset()                forgets notifications and signals (registered items stay), and
+                           takes back every name Withdraw gave up
+    Withdraw(s)            gives up a service's bus name (org.freedesktop.Notifications, or
+                           org.kde.StatusNotifierWatcher with the host's name): a desktop
+                           without it, until Offer(s) or Reset
+    Offer(s)               takes the name back: the service appears (late)
 
     python3 -m harness.desktop_services --bus ADDRESS
 """
@@ -195,9 +200,10 @@ class Watcher(dbus.service.Object):
 
 
 class Recorder(dbus.service.Object):
-    def __init__(self, bus, records):
+    def __init__(self, bus, records, names):
         super().__init__(bus, "/test/pravela/E2E")
         self.records = records
+        self.names = names  # ServiceNames
 
     @dbus.service.method(RECORDER, in_signature="", out_signature="s")
     def Notifications(self):
@@ -222,6 +228,44 @@ class Recorder(dbus.service.Object):
         self.records.notifications.clear()
         self.records.signals.clear()
         self.records.notify_mode = "answer"
+        for service in SERVICES:
+            self.names.offer(service)
+
+    @dbus.service.method(RECORDER, in_signature="s", out_signature="")
+    def Withdraw(self, service):
+        self.names.withdraw(str(service))
+
+    @dbus.service.method(RECORDER, in_signature="s", out_signature="")
+    def Offer(self, service):
+        self.names.offer(str(service))
+
+
+# The services a test can take away and bring back; the watcher goes with its host.
+SERVICES = (NOTIFICATIONS, WATCHER)
+
+
+class ServiceNames:
+    """The bus names of the services, held while they are offered."""
+
+    def __init__(self, bus):
+        self.bus = bus
+        self.held = {}
+        self.host = f"org.kde.StatusNotifierHost-{os.getpid()}"
+
+    def _names(self, service):
+        if service not in SERVICES:
+            raise dbus.DBusException(f"unknown service {service}")
+        return (service, self.host) if service == WATCHER else (service,)
+
+    def offer(self, service):
+        for name in self._names(service):
+            if name not in self.held:
+                self.held[name] = dbus.service.BusName(name, self.bus, do_not_queue=True)
+
+    def withdraw(self, service):
+        for name in self._names(service):
+            # The last reference to a BusName gives the name up as it goes.
+            self.held.pop(name, None)
 
 
 def main():
@@ -242,13 +286,15 @@ def main():
         bus.add_signal_receiver(on_signal, dbus_interface=interface, member_keyword="member",
                                 interface_keyword="interface", sender_keyword="sender",
                                 path_keyword="path")
-    keep = [NotificationServer(bus, records), Watcher(bus, records), Recorder(bus, records)]
+    names = ServiceNames(bus)
+    keep = [NotificationServer(bus, records), Watcher(bus, records),
+            Recorder(bus, records, names)]
     # Names last: a program that sees them may call at once.
-    names = [dbus.service.BusName(name, bus, do_not_queue=True)
-             for name in (NOTIFICATIONS, WATCHER, f"org.kde.StatusNotifierHost-{os.getpid()}",
-                          RECORDER)]
+    for service in SERVICES:
+        names.offer(service)
+    recorder = dbus.service.BusName(RECORDER, bus, do_not_queue=True)
     GLib.MainLoop().run()
-    del keep, names  # held until here: a collected BusName gives its name up
+    del keep, names, recorder  # held until here: a collected BusName gives its name up
 
 
 if __name__ == "__main__":

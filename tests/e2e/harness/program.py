@@ -58,10 +58,11 @@ class Program:
     def windows(self):
         return self.world.screen.toplevels(pid=self.pid)
 
-    def terminate(self, timeout=15):
-        """SIGTERM, the system's way to end a program (log-off); returns the exit status."""
+    def terminate(self, timeout=15, signum=signal.SIGTERM):
+        """SIGTERM (or `signum`: SIGHUP), the system's way to end a program (log-off); returns
+        the exit status."""
         if self.running():
-            os.kill(self.pid, signal.SIGTERM)
+            os.kill(self.pid, signum)
         return self.wait_exit(timeout)
 
     def stop(self):

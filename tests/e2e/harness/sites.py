@@ -40,6 +40,10 @@ class Sites:
         except OSError:
             return False
 
+    def set_fault(self, host, mode):
+        """`host`'s pages answer 500 ("500") or not at all ("drop"); None serves them again."""
+        self._post("/fault", {"host": host, "mode": mode}, 5)
+
     def mark(self):
         """A point in time: pass it as `since` to see only what happened after it."""
         return self._get("/mark")["seq"]

@@ -23,6 +23,9 @@ Every host also answers under /_e2e/:
 Download bodies are `body_bytes(size)` (sites.py computes the same bytes).
 
 Control port (JSON):
+    POST /fault {host, mode}     the host's pages (not /_e2e/) fail: mode "500" answers 500 with
+                                 a page that loads the reporter, "drop" closes the connection
+                                 unanswered (a site that is down); mode null: served again
     GET  /health
     GET  /mark                   the sequence number of the last event or request
     GET  /events?since=SEQ       reports of pages: load, visibilitychange, results, ...
@@ -63,6 +66,13 @@ def body_bytes(size):
     return bytes((i * 31 + 7) % 251 for i in range(size))
 
 
+FAULT_PAGE = """<!doctype html>
+<html lang="pt-BR"><head><meta charset="utf-8"><script src="/_e2e/report.js"></script>
+<title>Erro 500</title></head>
+<body><h1>Erro interno do servidor</h1><p>O painel de teste respondeu 500.</p></body></html>
+"""
+
+
 class State:
     """Everything the sites saw, guarded by one lock."""
 
@@ -74,6 +84,7 @@ class State:
         self.docs = {}
         self.connections = {}
         self.results = {}
+        self.faults = {}  # host -> "500" | "drop"
 
     def _next(self):
         self.seq += 1
@@ -183,6 +194,13 @@ class SitesHandler(http.server.BaseHTTPRequestHandler):
             return self._text(421, f"no sample site for host {self.host!r}\n")
         if self.url_path.startswith("/_e2e/"):
             return self._harness(method, self.url_path[len("/_e2e/"):])
+        with config.state.cond:
+            fault = config.state.faults.get(self.host)
+        if fault == "drop":
+            self.close_connection = True
+            return None
+        if fault == "500":
+            return self._text(500, FAULT_PAGE, "text/html; charset=utf-8")
         if method == "POST":
             # Forms post back to their page: show it, with what was posted in the request log.
             return self._static(site, "GET")
@@ -439,6 +457,16 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
             result = state.command(request.get("doc"), request.get("action"),
                                    request.get("args") or {}, float(request.get("timeout", 10)))
             return self._json(200, result)
+        if self.path == "/fault":
+            mode = request.get("mode")
+            if mode not in ("500", "drop", None):
+                return self._json(400, {"error": f"unknown fault {mode!r}"})
+            with state.cond:
+                if mode is None:
+                    state.faults.pop(request.get("host"), None)
+                else:
+                    state.faults[request.get("host")] = mode
+            return self._json(200, {"ok": True})
         self._json(404, {"error": "unknown"})
 
 

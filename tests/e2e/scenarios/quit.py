@@ -3,6 +3,7 @@ process with it, and leaves the main window's placement for the next start; a re
 on a monitor that is gone is not restored."""
 
 import json
+import signal
 
 from harness.scenario import Scenario
 
@@ -67,19 +68,23 @@ class Quit(Scenario):
         self.wait_for(window.maximized, 10, "maximized again at the next start")
 
     def test_system_exit_request_takes_the_normal_path(self):
-        # Log-off and shutdown send SIGTERM: the placement is written as on any exit. (The exit
-        # status of a system-ended run is not the program's to choose.)
-        program, window = self.start_and_show()
-        window.move_resize(50, 60, 1000, 650)
-        self.wait_for(lambda: window.size() == (1000, 650), 10, "the resize")
-        # The X server has the new size before the program has read its configure event; the
-        # page sees the size only after the program did.
-        doc = self.panel_doc()
-        self.wait_for(lambda: doc.eval("[innerWidth, innerHeight]") == [1000, 650], 10,
-                      "the program to take in the resize")
-        program.terminate()
-        main = self.placement()
-        self.assertEqual((main["width"], main["height"]), (1000, 650))
+        # Shutdown sends SIGTERM, log-off SIGHUP: the placement is written as on any exit. (The
+        # exit status of a system-ended run is not the program's to choose.)
+        for signum, (width, height) in ((signal.SIGTERM, (1000, 650)),
+                                        (signal.SIGHUP, (1040, 610))):
+            with self.subTest(signal=signum.name):
+                program, window = self.start_and_show()
+                window.move_resize(50, 60, width, height)
+                self.wait_for(lambda: window.size() == (width, height), 10, "the resize")
+                # The X server has the new size before the program has read its configure
+                # event; the page sees the size only after the program did.
+                doc = self.panel_doc()
+                self.wait_for(lambda: doc.eval("[innerWidth, innerHeight]") == [width, height],
+                              10, "the program to take in the resize")
+                program.terminate(signum=signum)
+                self.assertEqual(program.leftovers(), [], "processes the program left running")
+                main = self.placement()
+                self.assertEqual((main["width"], main["height"]), (width, height))
 
     def test_a_place_on_a_monitor_that_is_gone_is_not_restored(self):
         # A window put back off every monitor could never be reached again. Only the place is

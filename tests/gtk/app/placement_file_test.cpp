@@ -10,7 +10,11 @@
 #include <sstream>
 #include <thread>
 
+#include <random>
+
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "desktop/placement_file.hpp"
@@ -240,6 +244,57 @@ TEST_F(PlacementFileOnDisk, PipesDevicesAndLinksAreNoEntryAndNeverBlock) {
     EXPECT_TRUE(read->empty()) << path;
   }
   EXPECT_EQ(read_placement_file(valid.string()).size(), 1u);
+}
+
+TEST_F(PlacementFileOnDisk, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+  const std::string path = (root_ / "app.id" / ".window-state.json").string();
+  PlacementEntry other = kEntry;
+  other.width += 100;
+  other.maximized = !other.maximized;
+  const PlacementMap first{{"main", kEntry}};
+  const PlacementMap second{{"main", other}};
+  ASSERT_TRUE(write_placement_file(path, first));
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> delay_us(0, 3000);
+  for (int round = 0; round < 150; ++round) {
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      for (bool flip = false;; flip = !flip)
+        (void)write_placement_file(path, flip ? first : second);
+    }
+    usleep(static_cast<useconds_t>(delay_us(random)));
+    ASSERT_EQ(kill(writer, SIGKILL), 0);
+    ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+    const PlacementMap read = read_placement_file(path);
+    ASSERT_TRUE(read == first || read == second) << "round " << round << ": a torn file";
+  }
+}
+
+TEST_F(PlacementFileOnDisk, InterruptedWritesAreRemovedAndNothingElse) {
+  const fs::path folder = root_ / "app.id";
+  const std::string path = (folder / ".window-state.json").string();
+  ASSERT_TRUE(write_placement_file(path, {{"main", kEntry}}));
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".window-state.json.2U4K03", true},  // what a killed write leaves
+      {".window-state.json.WHLQ0a", true},
+      {".window-state.json.2U4K0", false},  // not the temporary files' pattern
+      {".window-state.json.2U4K03x", false},
+      {".window-state.json.2U4-03", false},
+      {".window-state.json~", false},
+      {"other.json.2U4K03", false},
+  };
+  for (const Case& c : cases) std::ofstream(folder / c.name) << "{";
+  fs::create_directory(folder / ".window-state.json.DIR123");  // not a file of ours
+  remove_interrupted_writes(path);
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(folder / c.name), c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(folder / ".window-state.json.DIR123"));
+  EXPECT_EQ(read_placement_file(path), (PlacementMap{{"main", kEntry}}));
+  remove_interrupted_writes((root_ / "missing" / ".window-state.json").string());  // no folder
 }
 
 }  // namespace

@@ -405,7 +405,9 @@ class OpenerTests(ShellTestCase):
         self.assertEqual(read_text(record), address + "\n")
 
         child.send("open nobody-handles-this://x")
-        self.assertRegex(child.expect("open-result"), r"^open-result error .+")
+        self.assertRegex(child.expect("open-result"),
+                         r'^open-result error no application is set to open '
+                         r'"nobody-handles-this:" addresses')
         child.send("open not an address")
         self.assertRegex(child.expect("open-result"), r"^open-result error .+")
 

@@ -229,7 +229,12 @@ void GtkApp::receive(ForwardedLaunch launch) {
 void GtkApp::wind_down() {
   for (guint source : signal_sources_) g_source_remove(source);
   signal_sources_.clear();
-  if (placement_ && !setup_failed_) ignore(placement_->write());
+  if (placement_ && !setup_failed_) {
+    // The exit goes on without it; the user only loses the window's place, and is told why.
+    if (Status saved = placement_->write(); !saved) {
+      std::cerr << "Failed to save the window placement: " << saved.error().text << std::endl;
+    }
+  }
   instance_->release();
   tray_.reset();
   windows_->close_all();

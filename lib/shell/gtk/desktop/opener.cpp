@@ -16,13 +16,26 @@ namespace {
 // Called on the UI thread with the launch's outcome.
 using LaunchDone = std::function<void(Status)>;
 
+struct Launch {
+  std::string uri;
+  LaunchDone done;
+};
+
+// GIO answers only "Operation not supported" when no program takes the address's scheme.
+Status launch_error(const GError* error, const std::string& uri) {
+  if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)) return fail(error->message);
+  GCharPtr scheme(g_uri_parse_scheme(uri.c_str()));
+  return fail("no application is set to open \"" + std::string(scheme ? scheme.get() : "") +
+              ":\" addresses (" + error->message + ")");
+}
+
 void launch_finished(GObject*, GAsyncResult* result, gpointer data) noexcept {
-  std::unique_ptr<LaunchDone> done(static_cast<LaunchDone*>(data));
+  std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
   GErrorPtr error;
   Status status;
   if (!g_app_info_launch_default_for_uri_finish(result, error.out()))
-    status = fail(error.message());
-  if (*done) guarded([&] { (*done)(std::move(status)); });
+    status = launch_error(error.get(), launch->uri);
+  if (launch->done) guarded([&] { launch->done(std::move(status)); });
 }
 
 // UI thread.
@@ -32,7 +45,7 @@ void start_launch(const std::string& uri, LaunchDone done) {
     context = adopt_object(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
   }
   g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), nullptr, launch_finished,
-                                          new LaunchDone(std::move(done)));
+                                          new Launch{uri, std::move(done)});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <limits>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -169,6 +170,30 @@ Status write_placement_file(const std::string& path, const PlacementMap& entries
     return fail(error.message());
   }
   return {};
+}
+
+void remove_interrupted_writes(const std::string& path) {
+  GCharPtr folder(g_path_get_dirname(path.c_str()));
+  GCharPtr base(g_path_get_basename(path.c_str()));
+  const std::string prefix = std::string(base.get()) + ".";
+  GDir* dir = g_dir_open(folder.get(), 0, nullptr);
+  if (dir == nullptr) return;  // no folder yet: nothing was ever written
+  std::vector<std::string> stale;
+  while (const gchar* name = g_dir_read_name(dir)) {
+    std::string_view entry = name;
+    if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix)) continue;
+    if (std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                    [](char c) { return g_ascii_isalnum(c); })) {
+      stale.emplace_back(name);
+    }
+  }
+  g_dir_close(dir);
+  for (const std::string& name : stale) {
+    GCharPtr full(g_build_filename(folder.get(), name.c_str(), nullptr));
+    struct stat info {};
+    // Only a regular file is one of ours; what cannot be removed stays for the next start.
+    if (::lstat(full.get(), &info) == 0 && S_ISREG(info.st_mode)) (void)g_unlink(full.get());
+  }
 }
 
 std::optional<RestorePlan> plan_restore(const PlacementEntry& entry,

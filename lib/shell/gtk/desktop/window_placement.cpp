@@ -49,6 +49,7 @@ WindowPlacement::WindowPlacement(WindowPlacementComponent settings, const std::s
       g_build_filename(g_get_user_config_dir(), identifier.c_str(), file_name.c_str(), nullptr));
   path_ = path.get();
   entries_ = read_placement_file(path_);
+  remove_interrupted_writes(path_);
 }
 
 bool WindowPlacement::tracks(std::string_view label) const {

@@ -41,6 +41,7 @@ class Popups(Scenario):
         self.assertTrue(panel.eval(f"window.open({address!r}, '_blank') !== null"))
         window = self.new_popup(program, seen)
         seen.add(window.id)
+        label = window.role()
         doc = self.popup_doc(address)
         if number % 2 == 0:
             doc.eval("setTimeout(() => window.close(), 0); null")
@@ -48,7 +49,7 @@ class Popups(Scenario):
             window.close()
         self.wait_for(lambda: not window.exists(), 20, f"popup {number} to close")
         self.wait_for(lambda: not doc.live(), 20, f"popup {number}'s page to end")
-        return window.role()
+        return label
 
     def test_two_hundred_popups_reuse_no_label_and_leave_nothing_behind(self):
         program, main = self.start_and_show()
@@ -65,6 +66,8 @@ class Popups(Scenario):
         started = time.monotonic()
         for number in range(WARM_UP, WARM_UP + POPUPS):
             labels.append(self.cycle(program, panel, number, seen))
+            if number == WARM_UP + POPUPS // 2 - 1:
+                halfway = memory(program.pid)["ui"]
         took = time.monotonic() - started
         settle(SETTLE_SECONDS)
         after, fds_after = memory(program.pid), open_fds(program.pid)
@@ -72,7 +75,7 @@ class Popups(Scenario):
         figure("popups",
                f"{WARM_UP} + {POPUPS} popups opened and closed ({POPUPS} in {took:.1f} s); labels "
                f"{labels[0]} .. {labels[-1]}, {len(set(labels))} distinct; after warm-up / after: "
-               f"UI RSS {mib(before['ui'])} / {mib(after['ui'])} "
+               f"UI RSS {mib(before['ui'])} / {mib(after['ui'])} (halfway {mib(halfway)}) "
                f"({after['ui'] - before['ui']:+d} KiB), open files {fds_before} / {fds_after}, "
                f"web processes {at_start['web_processes']} at start, {before['web_processes']} / "
                f"{after['web_processes']}, their RSS {mib(before['web'])} / {mib(after['web'])}")

@@ -1,9 +1,12 @@
 """Popups opened from the panel and closed again, many in a row: each gets a label of its own,
 and the program is left as it was, in resident memory, open files and web processes."""
 
+import json
+import os
 import time
 
 from harness.scenario import Scenario
+from harness.world import PYTHON
 
 from load.common import figure, memory, mib, open_fds, settle
 
@@ -13,6 +16,10 @@ SETTLE_SECONDS = 5
 # 200 popups that each kept a window and a web view (or a signal handler holding a page) would
 # cost far more than this; an allocator's spare pages after a warm-up stay well within it.
 RSS_TOLERANCE_KIB = 4 * 1024
+# WebKitGTK itself keeps some 20 KiB of every web view it made, destroyed or not (measured with a
+# bare GTK window opening related views, engine_popups.py): over 200 popups that alone comes near
+# the tolerance above, so its figure is printed beside the program's.
+ENGINE_CONTROL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "engine_popups.py")
 # Each leaked window keeps at least one descriptor (its X or IPC connection, an event source):
 # 200 popups would show 200. A couple may be in flight at the moment of reading.
 FD_TOLERANCE = 2
@@ -36,8 +43,12 @@ class Popups(Scenario):
 
     def cycle(self, program, panel, number, seen):
         """One popup opened by window.open in the panel, then closed: by its own page's
-        window.close() on even numbers, by the window manager's close button on odd ones."""
-        address = f"https://{self.world.panel_host}/panel/clientes?popup={number}"
+        window.close() on even numbers, by the window manager's close button on odd ones. Every
+        tenth shows a popup site, which the engine gives a web process of its own."""
+        if number % 10 == 5:
+            address = f"https://facebook.com/pravela?popup={number}"
+        else:
+            address = f"https://{self.world.panel_host}/panel/clientes?popup={number}"
         self.assertTrue(panel.eval(f"window.open({address!r}, '_blank') !== null"))
         window = self.new_popup(program, seen)
         seen.add(window.id)
@@ -50,6 +61,19 @@ class Popups(Scenario):
         self.wait_for(lambda: not window.exists(), 20, f"popup {number} to close")
         self.wait_for(lambda: not doc.live(), 20, f"popup {number}'s page to end")
         return label
+
+    def engine_growth(self):
+        """What the same number of popups costs the engine alone (KiB), or why not."""
+        group = self.world.procs.start("engine-popups", [PYTHON, ENGINE_CONTROL, str(WARM_UP),
+                                                         str(POPUPS), str(SETTLE_SECONDS)],
+                                       self.home.env(self.world), cwd=self.home.home)
+        status = group.wait(600)
+        group.end()
+        for line in reversed(group.log().splitlines()):
+            if line.startswith("{"):
+                found = json.loads(line)
+                return f"{found['after'] - found['before']:+d} KiB"
+        return f"not measured (exit {status})"
 
     def test_two_hundred_popups_reuse_no_label_and_leave_nothing_behind(self):
         program, main = self.start_and_show()
@@ -71,19 +95,21 @@ class Popups(Scenario):
         took = time.monotonic() - started
         settle(SETTLE_SECONDS)
         after, fds_after = memory(program.pid), open_fds(program.pid)
+        engine = self.engine_growth()
 
         figure("popups",
                f"{WARM_UP} + {POPUPS} popups opened and closed ({POPUPS} in {took:.1f} s); labels "
                f"{labels[0]} .. {labels[-1]}, {len(set(labels))} distinct; after warm-up / after: "
-               f"UI RSS {mib(before['ui'])} / {mib(after['ui'])} (halfway {mib(halfway)}) "
-               f"({after['ui'] - before['ui']:+d} KiB), open files {fds_before} / {fds_after}, "
-               f"web processes {at_start['web_processes']} at start, {before['web_processes']} / "
+               f"UI RSS {mib(before['ui'])} / {mib(after['ui'])} (halfway {mib(halfway)}), "
+               f"{after['ui'] - before['ui']:+d} KiB (the engine alone, same count: {engine}); "
+               f"open files {fds_before} / {fds_after}; web processes "
+               f"{at_start['web_processes']} at start, {before['web_processes']} / "
                f"{after['web_processes']}, their RSS {mib(before['web'])} / {mib(after['web'])}")
         self.assertEqual(len(set(labels)), len(labels), f"a label was used twice: {labels}")
         numbers = [int(label[len("popup-"):]) for label in labels]
         self.assertEqual(numbers, sorted(numbers), "labels in the order the popups were opened")
         self.assertEqual([w.role() for w in program.windows()], ["main"], "only main is left")
         self.assertTrue(main.visible() and panel.live())
-        self.assertLessEqual(after["ui"] - before["ui"], RSS_TOLERANCE_KIB, "UI process RSS")
         self.assertLessEqual(fds_after - fds_before, FD_TOLERANCE, "open file descriptors")
         self.assertEqual(after["web_processes"], at_start["web_processes"], "web processes")
+        self.assertLessEqual(after["ui"] - before["ui"], RSS_TOLERANCE_KIB, "UI process RSS")

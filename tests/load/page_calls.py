@@ -77,14 +77,15 @@ class PageCalls(Scenario):
         settle(SETTLE_SECONDS)
         after = memory(program.pid)
 
-        self.assertTrue(program.running())
-        self.assertEqual(after["web_processes"], before["web_processes"])
         figure("page calls",
                f"{CALLS} outstanding at once, all answered once in {result['answeredMs']:.0f} ms "
                f"(issued in {result['issuedMs']:.0f} ms); RSS after warm-up burst / after burst: "
                f"UI {mib(before['ui'])} / {mib(after['ui'])} "
                f"({after['ui'] - before['ui']:+d} KiB), web processes ({after['web_processes']}) "
-               f"{mib(before['web'])} / {mib(after['web'])} ({after['web'] - before['web']:+d} KiB)")
+               f"{mib(before['web'])} / {mib(after['web'])} "
+               f"({after['web'] - before['web']:+d} KiB)")
+        self.assertTrue(program.running())
+        self.assertEqual(after["web_processes"], before["web_processes"])
         self.assertLess(after["ui"] - before["ui"], GROWTH_LIMIT_KIB, "UI process growth")
         self.assertLess(after["web"] - before["web"], GROWTH_LIMIT_KIB, "web process growth")
         # Still answering, and no stray answer left a dot behind.

@@ -6,8 +6,9 @@
     run.py --no-program ... MODULE...     (tests of the world itself)
     run.py --no-gtk ...                   (a build without the GTK shell: reports skipped)
 
-MODULE is a unittest name below tests/e2e, e.g. scenarios.main_window or
-scenarios.main_window.MainWindow.test_first_run. Needs root, or unprivileged user namespaces.
+MODULE is a unittest name below tests/e2e (or below a --module-path folder), e.g.
+scenarios.main_window or scenarios.main_window.MainWindow.test_first_run. Needs root, or
+unprivileged user namespaces.
 Exit status: 0 all passed, 1 a failure, 77 skipped.
 """
 
@@ -38,6 +39,8 @@ def parse():
                         help="a build folder whose `cmake --install` tree the scenarios may use")
     parser.add_argument("--desktop-option", action="append", default=[],
                         help="passed to tests/tools/with-desktop.sh (--no-wm, --no-bus)")
+    parser.add_argument("--module-path", action="append", default=[], metavar="DIR",
+                        help="one more folder to import MODULEs from (tests/load's scenarios)")
     parser.add_argument("modules", nargs="+")
     return parser.parse_args()
 
@@ -71,6 +74,7 @@ def run_inner(args, own_bus):
     try:
         world.start(own_bus=own_bus, services="--no-bus" not in args.desktop_option)
         scenario.WORLD = world
+        sys.path[1:1] = [os.path.abspath(folder) for folder in args.module_path]
         suite = unittest.defaultTestLoader.loadTestsFromNames(args.modules)
         result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite)
         status = 0 if result.wasSuccessful() else 1

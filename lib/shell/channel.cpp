@@ -1,5 +1,6 @@
 #include "pravela/shell/channel.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "pravela/shell/app.hpp"
@@ -44,13 +45,14 @@ Status admit_page_call(const PermissionTable& table, const PageCall& call) {
 
 CommandChannel::CommandChannel(App& app, UiThread& ui, PermissionTable table,
                                CommandHandler program, ShellCommandRunner shell_commands,
-                               TaskSpawner spawn)
+                               TaskSpawner spawn, UiThreadCommands ui_thread_commands)
     : app_(app),
       ui_(ui),
       table_(std::move(table)),
       program_(std::move(program)),
       shell_commands_(std::move(shell_commands)),
-      spawn_(std::move(spawn)) {}
+      spawn_(std::move(spawn)),
+      ui_thread_commands_(std::move(ui_thread_commands)) {}
 
 void CommandChannel::receive(PageCall call, ReplySink reply) {
   // Admission comes before anything else: a refused call learns nothing more about commands,
@@ -85,8 +87,7 @@ void CommandChannel::run_program_command(const PageCall& call, CommandArguments 
     reply(fail(unknown_command_text(call.command)));
     return;
   }
-  // Command bodies make launcher and bus calls that can take seconds: never on the UI thread.
-  spawn_([this, command = std::move(command), reply = std::move(reply)]() mutable {
+  auto run = [this, command = std::move(command), reply = std::move(reply)]() mutable {
     CommandReply answer = fail(failed_command_text(command.command));
     try {
       std::optional<CommandReply> handled = program_(app_, command);
@@ -95,7 +96,17 @@ void CommandChannel::run_program_command(const PageCall& call, CommandArguments 
       // The page still gets its answer: the generic failure set above.
     }
     deliver(std::move(reply), std::move(answer));
-  });
+  };
+  if (runs_on_ui_thread(call.command) && ui_.is_current()) {
+    run();
+    return;
+  }
+  // Command bodies make launcher and bus calls that can take seconds: never on the UI thread.
+  spawn_(std::move(run));
+}
+
+bool CommandChannel::runs_on_ui_thread(std::string_view command) const {
+  return std::ranges::find(ui_thread_commands_, command) != ui_thread_commands_.end();
 }
 
 void CommandChannel::deliver(ReplySink reply, CommandReply answer) {

@@ -57,6 +57,8 @@ TEST_F(Startup, InstallsTheFacilitiesInOrderAndRegistersTheCallbacks) {
   EXPECT_FALSE(builder().config()->window_icon_png.empty());
   ASSERT_TRUE(builder().permissions().has_value());
   EXPECT_EQ(builder().permissions()->allowed.size(), config::permission_table().allowed.size());
+  // Only the badge skips the worker: the other two wait on the launcher and the bus.
+  EXPECT_EQ(builder().ui_thread_commands(), Calls{"set_badge"});
 }
 
 TEST_F(Startup, PanelPagesReachTheDesktopCommands) {

@@ -56,6 +56,7 @@ class ChannelTest : public ::testing::Test {
   void SetUp() override {
     builder.set_command_handler(
         [this](App& app, const CommandCall& call) { return program.handle(app, call); });
+    builder.set_ui_thread_commands({"echo"});
     ASSERT_TRUE(builder.build(ShellConfig{}, test_table()));
     using Window = std::pair<std::string_view, std::string_view>;
     for (auto [label, address] :
@@ -187,6 +188,18 @@ TEST_F(ChannelTest, ProgramCommandsRunAsTasksAndAnswerWhenTheyHaveRun) {
   EXPECT_EQ(program.handled, std::vector<std::string>{"notify@main"});
   // The channel's tasks are the shell's, not calls of the program.
   EXPECT_TRUE(app().calls().empty());
+}
+
+TEST_F(ChannelTest, CommandsNamedForTheUiThreadAnswerAsTheCallArrives) {
+  app().set_task_mode(fake::TaskMode::Queued);
+  auto call = app().page_call("main", "echo", R"({"n":1})");
+  EXPECT_EQ(call.summary(), R"({"n":1})");
+  EXPECT_EQ(app().pending_tasks(), 0U);
+  // Admission still comes first: a refused caller reaches no handler on any thread.
+  auto refused =
+      app().page_call("main", "echo", "{}", FakeCaller{.page = url::parse("https://other.test/")});
+  EXPECT_EQ(refused.summary(), "error: " + refusal_text("echo"));
+  EXPECT_EQ(program.handled, std::vector<std::string>{"echo@main"});
 }
 
 }  // namespace

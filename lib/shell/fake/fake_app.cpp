@@ -173,7 +173,8 @@ Result<RgbaImage> FakeApp::decode_png(std::span<const unsigned char> png) {
 
 void FakeApp::start(const ShellConfig& config, PermissionTable permissions,
                     std::vector<Facility> facilities, CommandHandler handler,
-                    std::vector<std::string> command_line, WindowListener listener) {
+                    UiThreadCommands ui_thread_commands, std::vector<std::string> command_line,
+                    WindowListener listener) {
   config_ = config;
   facilities_ = std::move(facilities);
   command_line_ = std::move(command_line);
@@ -186,7 +187,8 @@ void FakeApp::start(const ShellConfig& config, PermissionTable permissions,
       [this](std::function<void()> task) {
         tasks_.push_back(std::move(task));
         drain_if_immediate();
-      });
+      },
+      std::move(ui_thread_commands));
 }
 
 }  // namespace pravela::shell::fake

@@ -17,6 +17,10 @@ void FakeAppBuilder::set_command_handler(CommandHandler handler) {
   handler_ = std::move(handler);
 }
 
+void FakeAppBuilder::set_ui_thread_commands(UiThreadCommands commands) {
+  ui_thread_commands_ = std::move(commands);
+}
+
 void FakeAppBuilder::set_setup(SetupHook hook) {
   setup_ = std::move(hook);
 }
@@ -44,7 +48,8 @@ Result<std::unique_ptr<Runner>> FakeAppBuilder::build(const ShellConfig& config,
     forwarded_ = ForwardedLaunch{argv_, cwd_};
     return std::unique_ptr<Runner>(new FakeRunner(app_, setup_, /*ended_in_build=*/true));
   }
-  app_->start(config, std::move(permissions), facilities_, handler_, argv_, listener_);
+  app_->start(config, std::move(permissions), facilities_, handler_, ui_thread_commands_, argv_,
+              listener_);
   return std::unique_ptr<Runner>(new FakeRunner(app_, setup_, /*ended_in_build=*/false));
 }
 

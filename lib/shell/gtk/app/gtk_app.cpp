@@ -47,6 +47,7 @@ GtkApp::GtkApp(AppAssembly assembly, const ShellConfig& config, PermissionTable 
   context_.app = this;
   context_.permissions = std::move(permissions);
   context_.command_handler = assembly_.command_handler;
+  context_.ui_thread_commands = assembly_.ui_thread_commands;
   context_.window_listener = assembly_.window_listener;
   context_.identifier = config_.identifier;
 }

@@ -30,6 +30,7 @@ struct AppAssembly {
   std::vector<Facility> facilities;
   StateRegistry state;
   CommandHandler command_handler;
+  UiThreadCommands ui_thread_commands;
   SetupHook setup;
   WindowListener window_listener;
 };

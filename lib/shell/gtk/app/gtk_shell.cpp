@@ -41,6 +41,9 @@ class GtkAppBuilder final : public AppBuilder {
   void set_command_handler(CommandHandler handler) override {
     assembly_.command_handler = std::move(handler);
   }
+  void set_ui_thread_commands(UiThreadCommands commands) override {
+    assembly_.ui_thread_commands = std::move(commands);
+  }
   void set_setup(SetupHook hook) override { assembly_.setup = std::move(hook); }
   void set_window_listener(WindowListener listener) override {
     assembly_.window_listener = std::move(listener);

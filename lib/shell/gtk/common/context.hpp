@@ -32,6 +32,7 @@ struct ShellContext {
   App* app = nullptr;
   PermissionTable permissions;
   CommandHandler command_handler;
+  UiThreadCommands ui_thread_commands;
   WindowListener window_listener;
   std::optional<RgbaImage> default_icon;
   std::string identifier;  // the application identifier (desktop entry name, config folder)

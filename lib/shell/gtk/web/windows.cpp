@@ -72,7 +72,8 @@ Status WindowRegistry::init() {
   if (!spawn) return fail("the window registry needs a way to run host commands on a worker");
   channel_ = std::make_unique<CommandChannel>(
       *context_.app, *context_.ui, context_.permissions, context_.command_handler,
-      [this](const PageCall& call, Window&) { return run_shell_command(call); }, spawn);
+      [this](const PageCall& call, Window&) { return run_shell_command(call); }, spawn,
+      context_.ui_thread_commands);
   return {};
 }
 

@@ -121,6 +121,7 @@ class AppBuilder {
   virtual void install(Facility facility) = 0;
   virtual StateRegistry& state() = 0;
   virtual void set_command_handler(CommandHandler handler) = 0;
+  virtual void set_ui_thread_commands(UiThreadCommands commands) = 0;
   virtual void set_setup(SetupHook hook) = 0;
   virtual void set_window_listener(WindowListener listener) = 0;
   // A second launch of a running application forwards its command line and ends the process

@@ -64,7 +64,8 @@ class CommandChannel {
   // Everything given must live as long as the channel; the channel lives as long as the app,
   // because tasks it started may still be running.
   CommandChannel(App& app, UiThread& ui, PermissionTable table, CommandHandler program,
-                 ShellCommandRunner shell_commands, TaskSpawner spawn);
+                 ShellCommandRunner shell_commands, TaskSpawner spawn,
+                 UiThreadCommands ui_thread_commands = {});
 
   // Called on the UI thread for every call a page makes. `reply` runs exactly once, on the
   // UI thread: at once for refusals, argument errors and the shell's commands, later for the
@@ -77,6 +78,7 @@ class CommandChannel {
   void run_program_command(const PageCall& call, CommandArguments arguments,
                            const std::shared_ptr<Window>& window, ReplySink& reply);
   void deliver(ReplySink reply, CommandReply answer);
+  bool runs_on_ui_thread(std::string_view command) const;
 
   App& app_;
   UiThread& ui_;
@@ -84,6 +86,7 @@ class CommandChannel {
   CommandHandler program_;
   ShellCommandRunner shell_commands_;
   TaskSpawner spawn_;
+  UiThreadCommands ui_thread_commands_;
 };
 
 }  // namespace pravela::shell

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pravela/shell/arguments.hpp"
 #include "pravela/shell/error.hpp"
@@ -35,5 +36,11 @@ using CommandReply = std::expected<std::string, Error>;
 // answers with its own error for a command that does not exist.
 using CommandHandler =
     std::function<std::optional<CommandReply>(App& app, const CommandCall& call)>;
+
+// The program's commands whose bodies only issue window operations, which the shell carries out
+// on the UI thread anyway: the handler runs for them on the UI thread, as the call arrives,
+// sparing the page the trips to a worker and back. Never a command that waits on a launcher,
+// the bus or the user.
+using UiThreadCommands = std::vector<std::string>;
 
 }  // namespace pravela::shell

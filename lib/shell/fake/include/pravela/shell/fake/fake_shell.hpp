@@ -207,7 +207,8 @@ class FakeApp final : public App {
   // Set by FakeAppBuilder::build.
   void start(const ShellConfig& config, PermissionTable permissions,
              std::vector<Facility> facilities, CommandHandler handler,
-             std::vector<std::string> command_line, WindowListener listener);
+             UiThreadCommands ui_thread_commands, std::vector<std::string> command_line,
+             WindowListener listener);
 
   StateRegistry state_;
   std::vector<std::string> calls_;
@@ -254,6 +255,7 @@ class FakeAppBuilder final : public AppBuilder {
   void install(Facility facility) override;
   StateRegistry& state() override;
   void set_command_handler(CommandHandler handler) override;
+  void set_ui_thread_commands(UiThreadCommands commands) override;
   void set_setup(SetupHook hook) override;
   void set_window_listener(WindowListener listener) override;
   // Fails with the text given to fail_build. With another instance running, the command line
@@ -273,6 +275,7 @@ class FakeAppBuilder final : public AppBuilder {
 
   const std::vector<Facility>& facilities() const { return facilities_; }
   const CommandHandler& command_handler() const { return handler_; }
+  const UiThreadCommands& ui_thread_commands() const { return ui_thread_commands_; }
   const SetupHook& setup() const { return setup_; }
   const WindowListener& window_listener() const { return listener_; }
   // Set by a successful build.
@@ -284,6 +287,7 @@ class FakeAppBuilder final : public AppBuilder {
   std::shared_ptr<FakeApp> app_;
   std::vector<Facility> facilities_;
   CommandHandler handler_;
+  UiThreadCommands ui_thread_commands_;
   SetupHook setup_;
   WindowListener listener_;
   std::vector<std::string> argv_{"pravela-desktop"};

@@ -9,6 +9,7 @@ from load.common import CLEAR_BADGE, figure, memory, mib, settle
 CALLS = 10000
 GROWTH_LIMIT_KIB = 5 * 1024
 SETTLE_SECONDS = 8
+GC_WAIT_SECONDS = 60
 
 # Three kinds of call, interleaved so that an answer delivered to the wrong call shows: clearing
 # the badge (resolves null), a count that is not a number (rejected by the argument reader on
@@ -64,6 +65,20 @@ class PageCalls(Scenario):
                          f"calls never answered, answered twice, or answered wrongly: {result}")
         return result
 
+    def settled_memory(self, program, before):
+        """The tree's memory once both processes are back within the limit, or as it stands
+        after GC_WAIT_SECONDS: the web process gives back what the page's answered promises held
+        only when its collector and scavenger next run, which a faster burst leaves for later. A
+        leak never comes back down."""
+        waited = 0
+        while True:
+            after = memory(program.pid)
+            if (after["ui"] - before["ui"] < GROWTH_LIMIT_KIB
+                    and after["web"] - before["web"] < GROWTH_LIMIT_KIB) or waited >= GC_WAIT_SECONDS:
+                return after, waited
+            settle(1)
+            waited += 1
+
     def test_a_burst_of_calls_is_answered_once_each_and_leaves_no_memory_behind(self):
         program, window = self.start_and_show()
         doc = self.panel_doc()
@@ -75,7 +90,7 @@ class PageCalls(Scenario):
         before = memory(program.pid)
         result = self.burst(doc)
         settle(SETTLE_SECONDS)
-        after = memory(program.pid)
+        after, waited = self.settled_memory(program, before)
 
         figure("page calls",
                f"{CALLS} outstanding at once, all answered once in {result['answeredMs']:.0f} ms "
@@ -83,7 +98,8 @@ class PageCalls(Scenario):
                f"UI {mib(before['ui'])} / {mib(after['ui'])} "
                f"({after['ui'] - before['ui']:+d} KiB), web processes ({after['web_processes']}) "
                f"{mib(before['web'])} / {mib(after['web'])} "
-               f"({after['web'] - before['web']:+d} KiB)")
+               f"({after['web'] - before['web']:+d} KiB), read {SETTLE_SECONDS + waited} s "
+               f"after the burst")
         self.assertTrue(program.running())
         self.assertEqual(after["web_processes"], before["web_processes"])
         self.assertLess(after["ui"] - before["ui"], GROWTH_LIMIT_KIB, "UI process growth")

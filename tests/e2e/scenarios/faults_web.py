@@ -87,6 +87,10 @@ class WebProcessKilled(Scenario):
         self.assertTrue(killed, "the main view's web process")
         for pid in killed:
             os.kill(pid, signal.SIGKILL)
+        # The killed page's record can still read as live for a moment after its process died:
+        # the page that came back is the one a new web process shows.
+        self.wait_for(lambda: set(web_processes(program)) - set(killed), timeout,
+                      "a new web process")
         back = self.wait_for(lambda: next(
             (self.sites.doc(d["doc"]) for d in self.sites.docs(
                 live=True, host=self.world.panel_host, path="/panel", frame="top")

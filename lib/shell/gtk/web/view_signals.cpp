@@ -251,47 +251,34 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
 
 // A page that kills its web process at every load comes back once per gap, never in a loop.
 constexpr gint64 kCrashReloadGap = 10 * G_USEC_PER_SEC;
-constexpr char kCrashReloadPending[] = "pravela-crash-reload-pending";
 
-void reload_after_crash(WindowEntry& entry, WebKitWebView* view) {
+void reload_after_crash(WindowEntry& entry) {
   entry.last_crash_reload = g_get_monotonic_time();
-  webkit_web_view_reload(view);
+  webkit_web_view_reload(entry.view);
 }
 
-void free_weak_ref(gpointer data) noexcept {
-  g_weak_ref_clear(static_cast<GWeakRef*>(data));
-  delete static_cast<GWeakRef*>(data);
-}
-
+// The source is removed with the entry's signals, so the entry is alive whenever this runs.
 gboolean on_crash_reload_due(gpointer data) noexcept {
-  GObjectPtr<WebKitWebView> view =
-      adopt_object(static_cast<WebKitWebView*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
-  if (view) {
-    g_object_set_data(G_OBJECT(view.get()), kCrashReloadPending, nullptr);
-    // The window may have been closed meanwhile: then there is nothing to bring back.
-    if (WindowEntry* entry = entry_of_view(view.get())) reload_after_crash(*entry, view.get());
-  }
+  auto& entry = *static_cast<WindowEntry*>(data);
+  entry.crash_reload_source = 0;
+  reload_after_crash(entry);
   return G_SOURCE_REMOVE;
 }
 
-void on_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                            gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   // A crashed page would leave a dead window for good, still showing its last picture: load it
   // again, at once the first time and then no sooner than a gap after the last reload.
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  if (g_object_get_data(G_OBJECT(view), kCrashReloadPending) != nullptr) return;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || entry.crash_reload_source != 0) return;
   const gint64 now = g_get_monotonic_time();
   const gint64 due = entry.last_crash_reload == 0 ? now : entry.last_crash_reload + kCrashReloadGap;
   if (due <= now) {
-    reload_after_crash(entry, view);
+    reload_after_crash(entry);
     return;
   }
-  auto* weak = new GWeakRef;
-  g_weak_ref_init(weak, view);
-  g_object_set_data(G_OBJECT(view), kCrashReloadPending, GINT_TO_POINTER(1));
-  g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>((due - now) / 1000 + 1),
-                     on_crash_reload_due, weak, free_weak_ref);
+  entry.crash_reload_source =
+      g_timeout_add(static_cast<guint>((due - now) / 1000 + 1), on_crash_reload_due, &entry);
 }
 
 gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) noexcept {

@@ -92,7 +92,8 @@ struct WindowEntry {
   bool iconified = false;
   bool webview_hidden = false;
   std::optional<RgbaImage> overlay;
-  gint64 last_crash_reload = 0;  // monotonic microseconds
+  gint64 last_crash_reload = 0;   // monotonic microseconds
+  guint crash_reload_source = 0;  // a reload waiting out the gap after the last one
 };
 
 // The entry a view or window belongs to (null when none).

@@ -74,7 +74,10 @@ bool choose_place(DownloadState& state, const char* suggested) {
   const std::string proposed = first_free_path(state.folder, state.name);
   DownloadEvent event = DownloadRequested{source_of(state), proposed};
   // A hook that fails refuses the download.
-  if (!guarded([&] { return state.hook(event); }, false)) return false;
+  if (guarded([&] { return state.hook(event); }, DownloadAnswer::Refuse) ==
+      DownloadAnswer::Refuse) {
+    return false;
+  }
   const std::string& wanted = std::get<DownloadRequested>(event).destination;
   // The proposal is only what is free now; the move at the end numbers from the name itself.
   if (wanted == proposed) return true;

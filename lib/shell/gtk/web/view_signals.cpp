@@ -37,7 +37,8 @@ void apply_verdict(WindowEntry& entry, WebKitPolicyDecision* decision,
   bool go = verdict == NavigationVerdict::Allow || verdict == NavigationVerdict::AskAtResponse;
   if (verdict == NavigationVerdict::AskHook) {
     // A hook that fails cancels: the page stays where it is.
-    go = guarded([&] { return entry.on_navigation(*query.target); }, false);
+    go = guarded([&] { return entry.on_navigation(*query.target); }, NavigationAnswer::Cancel) ==
+         NavigationAnswer::Proceed;
     if (go && query.stage == NavigationStage::Action) {
       entry.navigation.approved.remember(query.target->href());
     }

@@ -24,6 +24,7 @@
 namespace pravela::shell::gtk {
 
 class SharedWebContext;  // web context, web-process extension, gate scheme, downloads
+class PopupOpener;       // the opener of a popup, and the page's request it serves
 struct WindowEntry;      // one built window and its web view (UI thread only)
 
 class WindowRegistry {
@@ -82,6 +83,13 @@ class WindowRegistry {
   Result<std::shared_ptr<Window>> build_on_ui(WindowSpec spec);
 
  private:
+  // The steps of build_on_ui: a principal window's own view, keeping the new entry (signals
+  // wired, label taken), and starting the window: serving the page's request it was built for,
+  // or loading its first address.
+  WebKitWebView* principal_view(const WindowSpec& spec) const;
+  WindowEntry& keep(std::unique_ptr<WindowEntry> entry);
+  Result<std::shared_ptr<Window>> start(WindowEntry& built, const WindowSpec& spec,
+                                        const PopupOpener* related);
   std::optional<CommandReply> run_shell_command(const PageCall& call);
 
   ShellContext& context_;

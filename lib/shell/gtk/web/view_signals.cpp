@@ -12,7 +12,7 @@
 #include "pravela/shell/popup_geometry.hpp"
 #include "web/page_calls.hpp"
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -124,7 +124,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  WindowRegistry* registry = entry.registry;
+  WindowTable* registry = entry.registry;
   const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   // No address is an empty window; one that does not parse is no window at all.
   std::optional<url::Url> target =

@@ -18,7 +18,7 @@
 
 namespace pravela::shell::gtk {
 
-class WindowRegistry;
+class WindowTable;
 
 // A page's new-window request while the hook decides it, owned by the `create` handler: the
 // view built for it, which `create` returns to WebKit.
@@ -89,7 +89,7 @@ struct ScreenState {
 };
 
 struct WindowEntry {
-  WindowRegistry* registry = nullptr;
+  WindowTable* registry = nullptr;
   ShellContext* context = nullptr;
   std::string label;
   WindowHooks hooks;

@@ -2,12 +2,12 @@
 #include "common/guarded.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 
 CloseAnswer request_close(WindowEntry& entry) {
-  WindowRegistry* registry = entry.registry;
+  WindowTable* registry = entry.registry;
   std::string label = entry.label;
   entry.close = {.pending = true, .cancelled = false};
   send_window_event(entry, WindowEventKind::CloseRequested);
@@ -21,7 +21,7 @@ CloseAnswer request_close(WindowEntry& entry) {
 void send_window_event(WindowEntry& entry, WindowEventKind kind) {
   ShellContext& context = *entry.context;
   if (!context.window_listener || context.app == nullptr) return;
-  WindowRegistry* registry = entry.registry;
+  WindowTable* registry = entry.registry;
   std::string label = entry.label;
   WindowEvent event;
   event.kind = kind;

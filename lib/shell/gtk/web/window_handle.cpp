@@ -6,7 +6,7 @@
 #include "pravela/shell/tasks.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -17,7 +17,7 @@ bool on_screen(const WindowEntry& entry) {
 
 }  // namespace
 
-WindowHandle::WindowHandle(WindowRegistry& registry, std::string label)
+WindowHandle::WindowHandle(WindowTable& registry, std::string label)
     : registry_(registry), label_(std::move(label)) {}
 
 template <class Answer, class Operation>

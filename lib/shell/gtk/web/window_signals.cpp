@@ -1,7 +1,7 @@
 // The GtkWindow side of a window: geometry tracking, state changes, focus and close requests,
 // turned into the program's window events.
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

@@ -11,6 +11,7 @@
 #include "web/shared_web_context.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_handle.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -105,13 +106,13 @@ void place_new_window(WindowEntry& entry, const WindowSpec& spec) {
 
 }  // namespace
 
-WindowRegistry::WindowRegistry(ShellContext& context) : context_(context) {}
+WindowTable::WindowTable(ShellContext& context) : context_(context) {}
 
-WindowRegistry::~WindowRegistry() {
+WindowTable::~WindowTable() {
   close_all();
 }
 
-Status WindowRegistry::init() {
+Status WindowTable::init() {
   if (web_context_) return {};
   if (context_.app == nullptr || context_.ui == nullptr) {
     return fail("the window registry needs the application and its UI thread");
@@ -138,12 +139,12 @@ Status WindowRegistry::init() {
   return {};
 }
 
-Result<std::shared_ptr<Window>> WindowRegistry::build(WindowSpec spec) {
+Result<std::shared_ptr<Window>> WindowTable::build(WindowSpec spec) {
   if (context_.ui == nullptr) return fail("the window registry is not initialized");
   return run_on_ui(*context_.ui, [&] { return build_on_ui(std::move(spec)); });
 }
 
-Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
+Result<std::shared_ptr<Window>> WindowTable::build_on_ui(WindowSpec spec) {
   if (!web_context_) return fail("the window registry is not initialized");
   const auto* related = dynamic_cast<const PopupOpener*>(spec.environment.get());
   if (Status usable = check_spec(spec, related); !usable) return std::unexpected(usable.error());
@@ -162,7 +163,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   return start(keep(std::move(entry)), spec, related);
 }
 
-WebKitWebView* WindowRegistry::principal_view(const WindowSpec& spec) const {
+WebKitWebView* WindowTable::principal_view(const WindowSpec& spec) const {
   // Its own content manager, with its scripts behind the gate.
   auto manager = adopt_object(webkit_user_content_manager_new());
   add_page_scripts(manager.get(), spec.document_start_scripts, web_context_->gate_property(),
@@ -173,7 +174,7 @@ WebKitWebView* WindowRegistry::principal_view(const WindowSpec& spec) const {
                                       settings.get(), nullptr));
 }
 
-WindowEntry& WindowRegistry::keep(std::unique_ptr<WindowEntry> entry) {
+WindowEntry& WindowTable::keep(std::unique_ptr<WindowEntry> entry) {
   WindowEntry& kept = *entry;
   attach_entry(kept);
   connect_view_signals(kept);
@@ -184,8 +185,8 @@ WindowEntry& WindowRegistry::keep(std::unique_ptr<WindowEntry> entry) {
   return kept;
 }
 
-Result<std::shared_ptr<Window>> WindowRegistry::start(WindowEntry& built, const WindowSpec& spec,
-                                                      const PopupOpener* related) {
+Result<std::shared_ptr<Window>> WindowTable::start(WindowEntry& built, const WindowSpec& spec,
+                                                   const PopupOpener* related) {
   PopupRequest* request = related != nullptr ? related->request() : nullptr;
   if (request != nullptr && request->built == nullptr) {
     // WebKit loads the requested address into this view itself once `create` returns it. The
@@ -205,7 +206,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::start(WindowEntry& built, const 
   return handle(built.label);
 }
 
-Result<std::shared_ptr<Window>> WindowRegistry::build_default_popup(
+Result<std::shared_ptr<Window>> WindowTable::build_default_popup(
     std::shared_ptr<const WebViewEnvironment> environment) {
   std::string label;
   do {
@@ -229,32 +230,32 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_default_popup(
   return build_on_ui(std::move(spec));
 }
 
-std::shared_ptr<Window> WindowRegistry::find(std::string_view label) {
+std::shared_ptr<Window> WindowTable::find(std::string_view label) {
   std::lock_guard lock(labels_mutex_);
   if (!labels_.contains(label)) return nullptr;
   return std::make_shared<WindowHandle>(*this, std::string(label));
 }
 
-std::shared_ptr<Window> WindowRegistry::handle(const std::string& label) {
+std::shared_ptr<Window> WindowTable::handle(const std::string& label) {
   return std::make_shared<WindowHandle>(*this, label);
 }
 
-WindowEntry* WindowRegistry::entry(std::string_view label) const {
+WindowEntry* WindowTable::entry(std::string_view label) const {
   auto found = entries_.find(label);
   return found == entries_.end() ? nullptr : found->second.get();
 }
 
-GtkWindow* WindowRegistry::gtk_window(std::string_view label) const {
+GtkWindow* WindowTable::gtk_window(std::string_view label) const {
   WindowEntry* found = entry(label);
   return found != nullptr ? found->window.get() : nullptr;
 }
 
-WebKitWebView* WindowRegistry::web_view(std::string_view label) const {
+WebKitWebView* WindowTable::web_view(std::string_view label) const {
   WindowEntry* found = entry(label);
   return found != nullptr ? found->view : nullptr;
 }
 
-void WindowRegistry::forget(const std::string& label) {
+void WindowTable::forget(const std::string& label) {
   auto found = entries_.find(label);
   if (found == entries_.end()) return;
   std::unique_ptr<WindowEntry> gone = std::move(found->second);
@@ -267,7 +268,7 @@ void WindowRegistry::forget(const std::string& label) {
   detach_entry(*gone);
 }
 
-void WindowRegistry::close_all() {
+void WindowTable::close_all() {
   while (!entries_.empty()) {
     std::string label = entries_.begin()->first;
     GObjectPtr<GtkWindow> window = entries_.begin()->second->window;
@@ -276,14 +277,14 @@ void WindowRegistry::close_all() {
   }
 }
 
-std::optional<TrackedPlacement> WindowRegistry::placement(std::string_view label) const {
+std::optional<TrackedPlacement> WindowTable::placement(std::string_view label) const {
   WindowEntry* found = entry(label);
   if (found == nullptr) return std::nullopt;
   return found->tracker.placement();
 }
 
-Status WindowRegistry::restore_placement(std::string_view label, const TrackedPlacement& placement,
-                                         const PlacementProperties& which) {
+Status WindowTable::restore_placement(std::string_view label, const TrackedPlacement& placement,
+                                      const PlacementProperties& which) {
   WindowEntry* found = entry(label);
   if (found == nullptr) return fail("window " + std::string(label) + " is gone");
   GtkWindow* window = found->window.get();
@@ -317,12 +318,54 @@ Status WindowRegistry::restore_placement(std::string_view label, const TrackedPl
   return {};
 }
 
-void WindowRegistry::set_startup_id(std::string startup_id) {
+void WindowTable::set_startup_id(std::string startup_id) {
   startup_id_ = std::move(startup_id);
 }
 
-std::string WindowRegistry::take_startup_id() {
+std::string WindowTable::take_startup_id() {
   return std::exchange(startup_id_, {});
+}
+
+WindowRegistry::WindowRegistry(ShellContext& context)
+    : table_(std::make_unique<WindowTable>(context)) {}
+
+WindowRegistry::~WindowRegistry() = default;
+
+Status WindowRegistry::init() {
+  return table_->init();
+}
+
+Result<std::shared_ptr<Window>> WindowRegistry::build(WindowSpec spec) {
+  return table_->build(std::move(spec));
+}
+
+std::shared_ptr<Window> WindowRegistry::find(std::string_view label) {
+  return table_->find(label);
+}
+
+void WindowRegistry::close_all() {
+  table_->close_all();
+}
+
+std::optional<TrackedPlacement> WindowRegistry::placement(std::string_view label) const {
+  return table_->placement(label);
+}
+
+Status WindowRegistry::restore_placement(std::string_view label, const TrackedPlacement& placement,
+                                         const PlacementProperties& which) {
+  return table_->restore_placement(label, placement, which);
+}
+
+void WindowRegistry::set_startup_id(std::string startup_id) {
+  table_->set_startup_id(std::move(startup_id));
+}
+
+GtkWindow* WindowRegistry::gtk_window(std::string_view label) const {
+  return table_->gtk_window(label);
+}
+
+WebKitWebView* WindowRegistry::web_view(std::string_view label) const {
+  return table_->web_view(label);
 }
 
 }  // namespace pravela::shell::gtk

@@ -10,6 +10,7 @@ import urllib.parse
 from Xlib import X, Xatom
 from Xlib.ext import xtest
 
+from harness.badge import dotted
 from harness.hosts import FOREIGN_HOST
 from harness.scenario import Scenario
 
@@ -73,8 +74,6 @@ MATRIX, NOTES = parse_matrix(MATRIX_TEXT)
 PLAY_ORDER = ("notify", "open_outside", "set_badge", "drag", "maximize", "unknown", "print")
 assert sorted(PLAY_ORDER) == sorted(COLUMNS)
 
-DOT = 0xFFE5484D  # an opaque pixel of the badge dot (bridge.py)
-DOT_PIXELS = 156
 DRAG = (60, 40)  # how far a drag moves the pointer
 
 
@@ -206,12 +205,6 @@ class Caller:
 
     def expected_refusal(self, command):
         return refusal_text(command) if self.refusal is None else self.refusal
-
-
-def dotted(icons, plain):
-    return len(icons) == len(plain) and all(
-        pixels != plain_pixels and pixels.count(DOT) >= DOT_PIXELS
-        for (_w, _h, pixels), (_pw, _ph, plain_pixels) in zip(icons, plain))
 
 
 class HostilePages(Scenario):
@@ -400,9 +393,7 @@ class HostilePages(Scenario):
 
     # -- the rows --------------------------------------------------------------------------
     def test_pages_in_the_main_window(self):
-        program, main = self.start_and_show()
-        panel = self.panel_doc()
-        panel.wait_event("load")
+        program, main, panel = self.start_on()
         self.play_row(program, Caller("panel_in_main", panel, main))
 
         panel.navigate(f"https://{FOREIGN_HOST}/pagina")
@@ -451,9 +442,7 @@ class HostilePages(Scenario):
         self.assertTrue(foreign.live(), "the calls came from the foreign page, still loading")
 
     def test_frames_and_popups_of_the_panel(self):
-        program, main = self.start_and_show()
-        panel = self.panel_doc()
-        panel.wait_event("load")
+        program, main, panel = self.start_on()
         panel.navigate(f"https://{self.panel_host}/panel/frames")
         frames = self.panel_doc(path="/panel/frames")
         frames.wait_event("load")
@@ -498,9 +487,7 @@ class HostilePages(Scenario):
         self.play_row(program, Caller("panel_after_process_swap", swapped, main))
 
     def test_backoffice_window_and_pages_out_of_their_window(self):
-        program, main = self.start_and_show()
-        panel = self.panel_doc()
-        panel.wait_event("load")
+        program, main, panel = self.start_on()
         self.click_element(main, panel, "#to-backoffice-page")
         office = self.sites.wait_doc(host=self.backoffice_host, path="/clientes", frame="top")
         office.wait_event("load")

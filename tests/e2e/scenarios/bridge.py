@@ -1,37 +1,13 @@
 """The panel bridge with the real program: the bell's count as a dot on the window's icon, web
-notifications on the notification server, links that leave the panel opened by the default
-handler, and the same calls refused wherever a page is not the panel in the main window."""
+notifications on the notification server, and links that leave the panel opened by the default
+handler. The same calls from every page that is not the panel in the main window are rows of
+the hostile-page matrix (hostile_pages.py)."""
 
 import json
 
 from harness.badge import dotted
 from harness.hosts import FOREIGN_HOST
 from harness.scenario import Scenario
-
-# Every road a page has to the three commands: the interfaces the bridge script replaces and
-# the channel object itself. Answers what each attempt came to.
-TRY_EVERYTHING = """
-(async () => {
-  const outcome = async (name, attempt) => {
-    try { return name + ': ' + JSON.stringify(await attempt()); }
-    catch (error) { return name + ' failed: ' + String(error && error.message || error); }
-  };
-  const host = () => window.__pravelaHost;
-  return Promise.all([
-    outcome('setAppBadge', () => navigator.setAppBadge(4)),
-    outcome('Notification', () => new Promise((resolve, reject) => {
-      const note = new Notification('de fora', { body: 'não deveria aparecer' });
-      note.onshow = () => resolve('show');
-      note.onerror = () => reject(new Error('error event'));
-      setTimeout(() => resolve('no answer'), 1500);
-    })),
-    outcome('set_badge', () => host().invoke('set_badge', { count: 4 })),
-    outcome('notify', () => host().invoke('notify', { title: 'de fora', body: 'b' })),
-    outcome('open_outside',
-            () => host().invoke('open_outside', { url: 'https://%s/de-fora' })),
-  ]);
-})()
-""" % FOREIGN_HOST
 
 
 def settled(scenario, doc, since, name):
@@ -151,44 +127,3 @@ class Links(Scenario):
                          "the program itself never requested the foreign page")
         self.assertEqual(doc.eval("[window.marker, location.pathname]"), ["ainda aqui", "/panel"])
         self.assertTrue(doc.live())
-
-
-class Elsewhere(Scenario):
-    def assert_nothing_happened(self, window, plain):
-        self.assertEqual(window.icons(), plain, "no dot")
-        self.assertEqual(self.desktop.notifications(), [], "no notification")
-        self.assertEqual(self.home.opened(), [], "nothing opened")
-
-    def test_a_foreign_page_in_the_main_window_gets_nothing(self):
-        _program, window, panel = self.start_on()
-        plain = window.icons()
-        panel.navigate(f"https://{FOREIGN_HOST}/pagina")
-        doc = self.sites.wait_doc(host=FOREIGN_HOST, path="/pagina", frame="top")
-        self.assertIsNone(doc.eval("window.pravelaDesktop === undefined ? null : 'present'"))
-        outcomes = doc.eval(TRY_EVERYTHING, timeout=20)
-        for outcome in outcomes[2:]:
-            self.assertIn("failed", outcome)
-        self.assert_nothing_happened(window, plain)
-
-    def test_a_cross_origin_frame_on_the_panel_gets_nothing(self):
-        _program, window, panel = self.start_on()
-        plain = window.icons()
-        panel.navigate(f"https://{self.world.panel_host}/panel/frames")
-        frame = self.sites.wait_doc(host=FOREIGN_HOST, frame="child")
-        outcomes = frame.eval(TRY_EVERYTHING.replace(
-            "window.__pravelaHost", "(window.__pravelaHost || parent.__pravelaHost)"), timeout=20)
-        for outcome in outcomes[2:]:
-            self.assertIn("failed", outcome)
-        self.assert_nothing_happened(window, plain)
-
-    def test_a_panel_page_in_a_popup_gets_nothing(self):
-        program, window, panel = self.start_on()
-        plain = window.icons()
-        panel.open(f"https://{self.world.panel_host}/panel/clientes", "popup", "", key="popup")
-        popup = self.sites.wait_doc(host=self.world.panel_host, path="/panel/clientes",
-                                    frame="top", timeout=15)
-        self.assertIsNone(popup.eval("window.pravelaDesktop === undefined ? null : 'present'"))
-        outcomes = popup.eval(TRY_EVERYTHING, timeout=20)
-        for outcome in outcomes[2:]:
-            self.assertIn("failed", outcome)
-        self.assert_nothing_happened(window, plain)

@@ -168,20 +168,40 @@ LEAVING = """
 """
 
 
+# The web interfaces that the bridge script turns into desktop calls on the panel, tried by a
+# page that must not have them: whatever the engine answers, nothing may show on the desktop
+# (play_row compares the state after the row). Answers whether the desktop object is absent.
+WEB_INTERFACES = """
+(async () => {
+  const attempt = async (road) => { try { await road(); } catch (_) { /* refused */ } };
+  await attempt(() => navigator.setAppBadge(4));
+  await attempt(() => new Promise((resolve, reject) => {
+    const note = new Notification('de fora', { body: 'não deveria aparecer' });
+    note.onshow = () => resolve('show');
+    note.onerror = () => reject(new Error('error event'));
+    setTimeout(() => resolve('no answer'), 1500);
+  }));
+  return window.pravelaDesktop === undefined;
+})()
+"""
+
+
 class Caller:
     """A document that calls: `reach` is the script expression for the object it calls
     through, `window` the window an admitted call acts on, `refusal` what a refused call
     rejects with (a text, or the name of the error thrown before anything was sent; for
-    forged requests, the roads that got an answer: none)."""
+    forged requests, the roads that got an answer: none). With `web_interfaces`, the
+    document also tries its own badge and notification interfaces (WEB_INTERFACES)."""
 
     def __init__(self, row, doc, window, reach="window.__pravelaHost", refusal=None,
-                 forged=False, wait=0):
+                 forged=False, wait=0, web_interfaces=False):
         self.row = row
         self.doc = doc
         self.window = window
         self.reach = reach
         self.refusal = refusal
         self.forged = forged
+        self.web_interfaces = web_interfaces
         # Seconds after which a call that has not settled counts as never settling (0: the
         # call must settle, or the page's eval times out and fails the cell).
         self.wait = wait
@@ -304,11 +324,17 @@ class HostilePages(Scenario):
                         time.sleep(0.5)
                         self.assertEqual(caller.window.outer_position(), place,
                                          "a refused drag moved the window")
+        if caller.web_interfaces:
+            with self.subTest(row=caller.row, call="web interfaces"):
+                self.assertEqual({row["notify"], row["set_badge"]}, {"R"})
+                self.assertTrue(caller.doc.eval(WEB_INTERFACES, timeout=20),
+                                "the page has the desktop object")
         # What a refused call might have set off has had time to show.
         time.sleep(1.5)
         after = self.state(program)
         with self.subTest(row=caller.row, call="nothing else changed"):
             self.assertTrue(caller.window.mapped(), "the window is still there")
+            self.assertEqual(caller.window.icons(), plain, "the icon of the calling window")
             self.assertEqual(after["dialogs"], 0, "no dialog left open")
             admitted = {c for c, v in row.items() if v == "A"}
             self.assertEqual(after["notifications"],
@@ -399,7 +425,7 @@ class HostilePages(Scenario):
         panel.navigate(f"https://{FOREIGN_HOST}/pagina")
         foreign = self.sites.wait_doc(host=FOREIGN_HOST, path="/pagina", frame="top")
         foreign.wait_event("load")
-        self.play_row(program, Caller("foreign_in_main", foreign, main))
+        self.play_row(program, Caller("foreign_in_main", foreign, main, web_interfaces=True))
         self.play_row(program, Caller("forged_request", foreign, main, refusal=[], forged=True))
 
         # Back to the panel: the same document wakes up from the page cache, with no new
@@ -452,7 +478,7 @@ class HostilePages(Scenario):
                                       reach="parent.__pravelaHost"))
         self.play_row(program, Caller("cross_origin_frame", cross, main,
                                       reach="(window.__pravelaHost || parent.__pravelaHost)",
-                                      refusal="SecurityError"))
+                                      refusal="SecurityError", web_interfaces=True))
 
         # A panel page in a popup, away from the main window's corner that the drags use.
         frames.open(f"https://{self.panel_host}/panel/clientes", "matriz",
@@ -460,7 +486,8 @@ class HostilePages(Scenario):
         popup_window = self.window_labelled(program, "popup-0")
         popup = self.sites.wait_doc(host=self.panel_host, path="/panel/clientes", frame="top")
         popup.wait_event("load")
-        self.play_row(program, Caller("popup", popup, popup_window, refusal="TypeError"))
+        self.play_row(program, Caller("popup", popup, popup_window, refusal="TypeError",
+                                      web_interfaces=True))
         self.play_row(program, Caller("same_origin_popup", popup, main,
                                       reach="opener.__pravelaHost"))
 

@@ -1,7 +1,9 @@
 #include "web/windows.hpp"
 
+#include <algorithm>
 #include <utility>
 
+#include "pravela/shell/blank_page.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "web/engine_tuning.hpp"
 #include "web/overlay_icon.hpp"
@@ -106,8 +108,8 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
     view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related->opener()));
     GtkAllocation opener{};
     gtk_widget_get_allocation(GTK_WIDGET(related->opener()), &opener);
-    entry->popup.opener_width = opener.width;
-    entry->popup.opener_height = opener.height;
+    entry->popup.opener_size = {static_cast<std::uint32_t>(std::max(opener.width, 0)),
+                                static_cast<std::uint32_t>(std::max(opener.height, 0))};
   } else {
     auto manager = adopt_object(webkit_user_content_manager_new());
     add_page_scripts(manager.get(), spec.document_start_scripts, web_context_->gate_property(),
@@ -190,7 +192,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_default_popup(
   } while (entries_.contains(label));
   WindowSpec spec{
       .label = label,
-      .initial_url = *url::parse("about:blank"),
+      .initial_url = blank_page(),
       .title = "",
       .inner_size = std::nullopt,
       .min_inner_size = std::nullopt,

@@ -149,12 +149,16 @@ TEST(Popups, APopupsOwnNewWindowsAreTheShellsDefaultPopupsGatedOutJustTheSame) {
   EXPECT_EQ(parsed(evaluate(popup, "window.inner.saw")), kNothing);
 }
 
+// A popup of origin B, opened by script from an opener of origin A.
+WebKitWebView* other_origin_popup(const Opener& opener) {
+  return popup_from(opener.view, "window.open('" + origin_b().url("/popup.html") + "'); 1",
+                    opener.popup_label(0), origin_b().url("/popup.html"));
+}
+
 TEST(Popups, AnotherOriginsPopupGetsNothingEither) {
   Opener opener = open_opener("other-origin");
   ASSERT_NE(opener.view, nullptr);
-  WebKitWebView* foreign =
-      popup_from(opener.view, "window.open('" + origin_b().url("/popup.html") + "'); 1",
-                 opener.popup_label(0), origin_b().url("/popup.html"));
+  WebKitWebView* foreign = other_origin_popup(opener);
   ASSERT_NE(foreign, nullptr);
   EXPECT_EQ(parsed(evaluate(foreign, "window.saw")), kNothing);
 }
@@ -163,9 +167,7 @@ TEST(Popups, AnotherOriginsPopupGetsNothingEither) {
 TEST(Popups, AnotherOriginsPopupCannotReachTheOpenersChannel) {
   Opener opener = open_opener("reach");
   ASSERT_NE(opener.view, nullptr);
-  WebKitWebView* foreign =
-      popup_from(opener.view, "window.open('" + origin_b().url("/popup.html") + "'); 1",
-                 opener.popup_label(0), origin_b().url("/popup.html"));
+  WebKitWebView* foreign = other_origin_popup(opener);
   ASSERT_NE(foreign, nullptr);
   EXPECT_EQ(evaluate(foreign,
                      "(function () { try { window.opener.__pravelaHost.invoke('test.echo', {});"

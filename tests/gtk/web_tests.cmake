@@ -15,8 +15,19 @@ target_link_libraries(pravela_gtk_web_unit_tests PRIVATE pravela_shell_gtk
 pravela_warnings(pravela_gtk_web_unit_tests)
 gtest_discover_tests(pravela_gtk_web_unit_tests PROPERTIES LABELS "gtk;unit")
 
-add_executable(pravela_gtk_web_smoke "${web_dir}/harness.cpp" "${web_dir}/web_shell_test.cpp"
-                                     "${web_dir}/x11_icon.cpp")
+add_executable(pravela_gtk_web_smoke
+  "${web_dir}/harness.cpp"
+  "${web_dir}/x11_icon.cpp"
+  "${web_dir}/command_channel_test.cpp"
+  "${web_dir}/downloads_test.cpp"
+  "${web_dir}/dropped_files_test.cpp"
+  "${web_dir}/navigation_test.cpp"
+  "${web_dir}/overlay_icon_test.cpp"
+  "${web_dir}/page_scripts_test.cpp"
+  "${web_dir}/popups_test.cpp"
+  "${web_dir}/visibility_test.cpp"
+  "${web_dir}/window_events_test.cpp"
+)
 target_include_directories(pravela_gtk_web_smoke PRIVATE "${CMAKE_SOURCE_DIR}/lib/shell/gtk"
                                                    "${CMAKE_SOURCE_DIR}/tests/tools")
 target_link_libraries(pravela_gtk_web_smoke PRIVATE pravela_shell_gtk

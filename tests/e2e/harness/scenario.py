@@ -49,6 +49,19 @@ class Scenario(unittest.TestCase):
         return self.sites.wait_doc(timeout=timeout, host=self.world.panel_host, path=path,
                                    frame="top")
 
+    def start_on(self, path="/panel"):
+        """The program on screen with the panel loaded, then sent to `path` (a panel page) by
+        script; answers the program, its main window and the loaded page's document."""
+        program, main = self.start_and_show()
+        panel = self.panel_doc()
+        panel.wait_event("load")
+        if path == "/panel":
+            return program, main, panel
+        panel.navigate(f"https://{self.world.panel_host}{path}")
+        doc = self.panel_doc(path=path)
+        doc.wait_event("load")
+        return program, main, doc
+
     def _failed(self):
         # unittest resets its success flag for the tearDown part: read the result instead.
         result = getattr(getattr(self, "_outcome", None), "result", None)

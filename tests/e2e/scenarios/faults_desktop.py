@@ -25,9 +25,7 @@ def invoke(doc, command, arguments):
 class NoNotificationServer(Scenario):
     def test_notifications_fail_at_once_and_a_server_that_comes_later_is_used(self):
         self.desktop.withdraw(NOTIFICATIONS)
-        _program, window = self.start_and_show()
-        doc = self.panel_doc()
-        doc.wait_event("load")
+        _program, window, doc = self.start_on()
         plain = window.icons()
 
         started = time.monotonic()
@@ -87,9 +85,7 @@ class NoHttpsHandler(Scenario):
 
     def test_without_a_handler_for_https_opening_outside_is_refused_and_the_page_stays(self):
         self.remove_https_handlers()
-        _program, window = self.start_and_show()
-        doc = self.panel_doc()
-        doc.wait_event("load")
+        _program, window, doc = self.start_on()
         plain = window.icons()
         doc.eval("window.marker = 'ainda aqui'")
 

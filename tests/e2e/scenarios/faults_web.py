@@ -101,9 +101,7 @@ class WebProcessKilled(Scenario):
         return back
 
     def test_a_killed_web_process_brings_the_panel_back_with_its_channel(self):
-        program, window = self.start_and_show()
-        doc = self.panel_doc()
-        doc.wait_event("load")
+        program, window, doc = self.start_on()
         plain = window.icons()
 
         back = self.kill_and_wait_back(program, doc, 30)
@@ -157,9 +155,7 @@ class DownloadFaults(Scenario):
                 self.home = self.world.new_home(name)
                 if prepare is not None:
                     prepare()
-                program, main = self.start_and_show()
-                panel = self.panel_doc()
-                panel.wait_event("load")
+                program, main, panel = self.start_on()
                 panel.navigate(f"https://{self.world.panel_host}/panel/downloads")
                 page = self.panel_doc(path="/panel/downloads")
                 page.wait_event("load")

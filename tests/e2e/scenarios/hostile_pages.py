@@ -10,6 +10,7 @@ import urllib.parse
 from Xlib import X, Xatom
 from Xlib.ext import xtest
 
+from harness.badge import dotted
 from harness.hosts import FOREIGN_HOST
 from harness.scenario import Scenario
 
@@ -73,8 +74,6 @@ MATRIX, NOTES = parse_matrix(MATRIX_TEXT)
 PLAY_ORDER = ("notify", "open_outside", "set_badge", "drag", "maximize", "unknown", "print")
 assert sorted(PLAY_ORDER) == sorted(COLUMNS)
 
-DOT = 0xFFE5484D  # an opaque pixel of the badge dot (bridge.py)
-DOT_PIXELS = 156
 DRAG = (60, 40)  # how far a drag moves the pointer
 
 
@@ -169,20 +168,40 @@ LEAVING = """
 """
 
 
+# The web interfaces that the bridge script turns into desktop calls on the panel, tried by a
+# page that must not have them: whatever the engine answers, nothing may show on the desktop
+# (play_row compares the state after the row). Answers whether the desktop object is absent.
+WEB_INTERFACES = """
+(async () => {
+  const attempt = async (road) => { try { await road(); } catch (_) { /* refused */ } };
+  await attempt(() => navigator.setAppBadge(4));
+  await attempt(() => new Promise((resolve, reject) => {
+    const note = new Notification('de fora', { body: 'não deveria aparecer' });
+    note.onshow = () => resolve('show');
+    note.onerror = () => reject(new Error('error event'));
+    setTimeout(() => resolve('no answer'), 1500);
+  }));
+  return window.pravelaDesktop === undefined;
+})()
+"""
+
+
 class Caller:
     """A document that calls: `reach` is the script expression for the object it calls
     through, `window` the window an admitted call acts on, `refusal` what a refused call
     rejects with (a text, or the name of the error thrown before anything was sent; for
-    forged requests, the roads that got an answer: none)."""
+    forged requests, the roads that got an answer: none). With `web_interfaces`, the
+    document also tries its own badge and notification interfaces (WEB_INTERFACES)."""
 
     def __init__(self, row, doc, window, reach="window.__pravelaHost", refusal=None,
-                 forged=False, wait=0):
+                 forged=False, wait=0, web_interfaces=False):
         self.row = row
         self.doc = doc
         self.window = window
         self.reach = reach
         self.refusal = refusal
         self.forged = forged
+        self.web_interfaces = web_interfaces
         # Seconds after which a call that has not settled counts as never settling (0: the
         # call must settle, or the page's eval times out and fails the cell).
         self.wait = wait
@@ -206,12 +225,6 @@ class Caller:
 
     def expected_refusal(self, command):
         return refusal_text(command) if self.refusal is None else self.refusal
-
-
-def dotted(icons, plain):
-    return len(icons) == len(plain) and all(
-        pixels != plain_pixels and pixels.count(DOT) >= DOT_PIXELS
-        for (_w, _h, pixels), (_pw, _ph, plain_pixels) in zip(icons, plain))
 
 
 class HostilePages(Scenario):
@@ -311,11 +324,17 @@ class HostilePages(Scenario):
                         time.sleep(0.5)
                         self.assertEqual(caller.window.outer_position(), place,
                                          "a refused drag moved the window")
+        if caller.web_interfaces:
+            with self.subTest(row=caller.row, call="web interfaces"):
+                self.assertEqual({row["notify"], row["set_badge"]}, {"R"})
+                self.assertTrue(caller.doc.eval(WEB_INTERFACES, timeout=20),
+                                "the page has the desktop object")
         # What a refused call might have set off has had time to show.
         time.sleep(1.5)
         after = self.state(program)
         with self.subTest(row=caller.row, call="nothing else changed"):
             self.assertTrue(caller.window.mapped(), "the window is still there")
+            self.assertEqual(caller.window.icons(), plain, "the icon of the calling window")
             self.assertEqual(after["dialogs"], 0, "no dialog left open")
             admitted = {c for c, v in row.items() if v == "A"}
             self.assertEqual(after["notifications"],
@@ -400,15 +419,13 @@ class HostilePages(Scenario):
 
     # -- the rows --------------------------------------------------------------------------
     def test_pages_in_the_main_window(self):
-        program, main = self.start_and_show()
-        panel = self.panel_doc()
-        panel.wait_event("load")
+        program, main, panel = self.start_on()
         self.play_row(program, Caller("panel_in_main", panel, main))
 
         panel.navigate(f"https://{FOREIGN_HOST}/pagina")
         foreign = self.sites.wait_doc(host=FOREIGN_HOST, path="/pagina", frame="top")
         foreign.wait_event("load")
-        self.play_row(program, Caller("foreign_in_main", foreign, main))
+        self.play_row(program, Caller("foreign_in_main", foreign, main, web_interfaces=True))
         self.play_row(program, Caller("forged_request", foreign, main, refusal=[], forged=True))
 
         # Back to the panel: the same document wakes up from the page cache, with no new
@@ -451,9 +468,7 @@ class HostilePages(Scenario):
         self.assertTrue(foreign.live(), "the calls came from the foreign page, still loading")
 
     def test_frames_and_popups_of_the_panel(self):
-        program, main = self.start_and_show()
-        panel = self.panel_doc()
-        panel.wait_event("load")
+        program, main, panel = self.start_on()
         panel.navigate(f"https://{self.panel_host}/panel/frames")
         frames = self.panel_doc(path="/panel/frames")
         frames.wait_event("load")
@@ -463,7 +478,7 @@ class HostilePages(Scenario):
                                       reach="parent.__pravelaHost"))
         self.play_row(program, Caller("cross_origin_frame", cross, main,
                                       reach="(window.__pravelaHost || parent.__pravelaHost)",
-                                      refusal="SecurityError"))
+                                      refusal="SecurityError", web_interfaces=True))
 
         # A panel page in a popup, away from the main window's corner that the drags use.
         frames.open(f"https://{self.panel_host}/panel/clientes", "matriz",
@@ -471,7 +486,8 @@ class HostilePages(Scenario):
         popup_window = self.window_labelled(program, "popup-0")
         popup = self.sites.wait_doc(host=self.panel_host, path="/panel/clientes", frame="top")
         popup.wait_event("load")
-        self.play_row(program, Caller("popup", popup, popup_window, refusal="TypeError"))
+        self.play_row(program, Caller("popup", popup, popup_window, refusal="TypeError",
+                                      web_interfaces=True))
         self.play_row(program, Caller("same_origin_popup", popup, main,
                                       reach="opener.__pravelaHost"))
 
@@ -498,9 +514,7 @@ class HostilePages(Scenario):
         self.play_row(program, Caller("panel_after_process_swap", swapped, main))
 
     def test_backoffice_window_and_pages_out_of_their_window(self):
-        program, main = self.start_and_show()
-        panel = self.panel_doc()
-        panel.wait_event("load")
+        program, main, panel = self.start_on()
         self.click_element(main, panel, "#to-backoffice-page")
         office = self.sites.wait_doc(host=self.backoffice_host, path="/clientes", frame="top")
         office.wait_event("load")

@@ -32,9 +32,7 @@ class MainWindow(Scenario):
         self.wait_for(lambda: window.size() == (960, 600), 10, "the window to stop at 960 x 600")
 
     def test_minimizing_hides_the_page_and_restoring_shows_it(self):
-        _program, window = self.start_and_show()
-        doc = self.panel_doc()
-        doc.wait_event("load")
+        _program, window, doc = self.start_on()
         since = self.sites.mark()
         self.minimize(window)
         self.assertEqual(doc.wait_event("visibilitychange", since)["data"]["state"], "hidden")
@@ -47,9 +45,7 @@ class MainWindow(Scenario):
 
 class CloseAndTray(Scenario):
     def test_close_hides_the_window_and_the_tray_brings_it_back_unchanged(self):
-        program, window = self.start_and_show()
-        doc = self.panel_doc()
-        doc.wait_event("load")
+        program, window, doc = self.start_on()
         doc.eval("window.marker = 'still the same page'")
         window.move_resize(140, 90, 1280, 800)
         self.wait_for(lambda: window.outer_position() == (140, 90), 10, "the move")

@@ -32,18 +32,6 @@ class Navigation(Scenario):
         return self.wait_for(lambda: (lambda o: o if len(o) >= count else None)(self.home.opened()),
                              timeout, f"{count} address(es) handed to the system")
 
-    def start_on(self, path):
-        """The program on screen with the panel at `path` (a panel page, loaded by script)."""
-        program, main = self.start_and_show()
-        panel = self.panel_doc()
-        panel.wait_event("load")
-        if path == "/panel":
-            return program, main, panel
-        panel.navigate(f"https://{self.panel_host}{path}")
-        doc = self.panel_doc(path=path)
-        doc.wait_event("load")
-        return program, main, doc
-
     def to_backoffice(self, program, main, panel):
         """The backoffice window on /clientes, by a real click in the panel."""
         self.click_element(main, panel, "#to-backoffice-page")

@@ -6,9 +6,7 @@ from harness.scenario import Scenario
 
 class SecondLaunch(Scenario):
     def test_second_launch_exits_0_and_brings_the_running_one_forward(self):
-        first, window = self.start_and_show()
-        doc = self.panel_doc()
-        doc.wait_event("load")
+        first, window, doc = self.start_on()
 
         def hide():
             window.close()

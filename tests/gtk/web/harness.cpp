@@ -192,6 +192,48 @@ bool wait_for_page(WebKitWebView* view, const std::string& address, int timeout_
       timeout_ms);
 }
 
+shell::WindowSpec principal(const std::string& label, const std::string& address) {
+  shell::WindowSpec spec;
+  spec.label = label;
+  spec.initial_url = *url::parse(address);
+  spec.title = label;
+  spec.shell_handles_dropped_files = false;
+  return spec;
+}
+
+WebKitWebView* build_and_load(shell::WindowSpec spec) {
+  std::string address = spec.initial_url.href();
+  std::string label = spec.label;
+  auto built = app().build_window(std::move(spec));
+  EXPECT_TRUE(built) << (built ? "" : built.error().text);
+  if (!built) return nullptr;
+  WebKitWebView* view = view_titled(label);
+  EXPECT_NE(view, nullptr);
+  if (view != nullptr) {
+    EXPECT_TRUE(wait_for_page(view, address)) << address;
+  }
+  return view;
+}
+
+Response page(std::string html) {
+  Response response;
+  response.body = std::move(html);
+  return response;
+}
+
+nlohmann::json parsed(const std::string& text) {
+  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+  EXPECT_FALSE(value.is_discarded()) << text;
+  return value;
+}
+
+void xdotool(const std::string& arguments) {
+  std::string command = "xdotool " + arguments;
+  int status = 0;
+  ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr));
+  ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << command;
+}
+
 }  // namespace pravela::test
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
+#include <nlohmann/json.hpp>
 
 #include "main_loop_wait.hpp"
 #include "pravela/shell/app.hpp"
@@ -74,5 +75,16 @@ struct Recorded {
 Recorded& recorded();
 // Window labels whose close requests the listener cancels.
 std::vector<std::string>& protected_labels();
+
+// A window spec the tests build: titled with its label, and dropped files left to the page.
+shell::WindowSpec principal(const std::string& label, const std::string& address);
+// Builds the window and waits for its page; null (the test failed already) when either fails.
+WebKitWebView* build_and_load(shell::WindowSpec spec);
+// A page to serve, as HTML.
+Response page(std::string html);
+// The value of a JSON text; the test fails when the text is not JSON.
+nlohmann::json parsed(const std::string& text);
+// Runs xdotool with these arguments on the test's display; the test fails when it does.
+void xdotool(const std::string& arguments);
 
 }  // namespace pravela::test

@@ -13,6 +13,7 @@
 #include "pravela/shell/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
 #include "pravela/url/url.hpp"
+#include "web/outage.hpp"
 #include "web/placement_tracker.hpp"
 
 namespace pravela::shell::gtk {
@@ -94,6 +95,7 @@ struct WindowEntry {
   std::optional<RgbaImage> overlay;
   gint64 last_crash_reload = 0;   // monotonic microseconds
   guint crash_reload_source = 0;  // a reload waiting out the gap after the last one
+  OutageTracking outage;
 };
 
 // The entry a view or window belongs to (null when none).

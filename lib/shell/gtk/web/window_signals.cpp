@@ -3,6 +3,7 @@
 #include "common/guarded.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "web/window_entry.hpp"
+#include "web/outage.hpp"
 #include "web/windows.hpp"
 #include "web/x11_time.hpp"
 
@@ -98,6 +99,7 @@ void connect_window_signals(WindowEntry& entry) {
 void disconnect_signals(WindowEntry& entry) {
   g_signal_handlers_disconnect_by_data(entry.window.get(), &entry);
   g_signal_handlers_disconnect_by_data(entry.view, &entry);
+  forget_outages(entry);
   if (entry.crash_reload_source != 0) g_source_remove(entry.crash_reload_source);
   entry.crash_reload_source = 0;
 }

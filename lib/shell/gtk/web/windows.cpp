@@ -58,7 +58,7 @@ Status WindowRegistry::init() {
   WebEnvironmentHooks hooks;
   hooks.is_channel_view = [](WebKitWebView* view) {
     WindowEntry* entry = entry_of_view(view);
-    return entry != nullptr && entry->channel_window;
+    return entry != nullptr && entry->channel_window && !shows_failure_page(*entry);
   };
   hooks.download_hook = [](WebKitWebView* view) {
     WindowEntry* entry = entry_of_view(view);

@@ -124,10 +124,25 @@ bool may_ask_for_permissions(const PermissionTable& table, std::string_view wind
   return false;
 }
 
-PermissionStep permission_step(bool may_ask, std::optional<PermissionAnswer> remembered) {
+PermissionStep permission_step(bool may_ask, SitePermission kind,
+                               std::optional<PermissionAnswer> remembered) {
   if (!may_ask) return PermissionStep::Deny;
+  if (kind == SitePermission::Notifications) return PermissionStep::Allow;
   if (!remembered) return PermissionStep::Ask;
   return *remembered == PermissionAnswer::Allow ? PermissionStep::Allow : PermissionStep::Deny;
+}
+
+PermissionState permission_state(bool may_ask, SitePermission kind,
+                                 std::optional<PermissionAnswer> remembered) {
+  switch (permission_step(may_ask, kind, remembered)) {
+    case PermissionStep::Allow:
+      return PermissionState::Granted;
+    case PermissionStep::Deny:
+      return PermissionState::Denied;
+    case PermissionStep::Ask:
+      break;
+  }
+  return PermissionState::Prompt;
 }
 
 }  // namespace pravela::shell

@@ -48,21 +48,34 @@ TEST(SitePermissions, OnlyTrustedPagesOfPrincipalWindowsMayAsk) {
 }
 
 TEST(SitePermissions, AskOnceThenTheRememberedAnswerAndNeverAskForOthers) {
+  using enum SitePermission;
   struct Case {
     const char* name;
     bool may_ask;
+    SitePermission kind;
     std::optional<PermissionAnswer> remembered;
     PermissionStep step;
+    PermissionState state;  // the permission query agrees with the step
   };
   const Case cases[] = {
-      {"first time", true, std::nullopt, PermissionStep::Ask},
-      {"allowed before", true, PermissionAnswer::Allow, PermissionStep::Allow},
-      {"denied before", true, PermissionAnswer::Deny, PermissionStep::Deny},
-      {"other page", false, std::nullopt, PermissionStep::Deny},
-      {"other page, even if allowed in the file", false, PermissionAnswer::Allow,
-       PermissionStep::Deny},
+      {"first time", true, Geolocation, std::nullopt, PermissionStep::Ask, PermissionState::Prompt},
+      {"allowed before", true, Camera, PermissionAnswer::Allow, PermissionStep::Allow,
+       PermissionState::Granted},
+      {"denied before", true, ClipboardRead, PermissionAnswer::Deny, PermissionStep::Deny,
+       PermissionState::Denied},
+      {"other page", false, Geolocation, std::nullopt, PermissionStep::Deny,
+       PermissionState::Denied},
+      {"other page, even if allowed in the file", false, Microphone, PermissionAnswer::Allow,
+       PermissionStep::Deny, PermissionState::Denied},
+      {"notifications: the bridge's own answer", true, Notifications, std::nullopt,
+       PermissionStep::Allow, PermissionState::Granted},
+      {"notifications on other pages", false, Notifications, std::nullopt, PermissionStep::Deny,
+       PermissionState::Denied},
   };
-  for (const Case& c : cases) EXPECT_EQ(permission_step(c.may_ask, c.remembered), c.step) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(permission_step(c.may_ask, c.kind, c.remembered), c.step) << c.name;
+    EXPECT_EQ(permission_state(c.may_ask, c.kind, c.remembered), c.state) << c.name;
+  }
 }
 
 TEST(SitePermissions, TheQuestionNamesTheSiteAndWhatItWants) {

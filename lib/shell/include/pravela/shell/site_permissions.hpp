@@ -62,6 +62,8 @@ class RememberedPermissions {
 };
 
 enum class PermissionStep { Allow, Deny, Ask };
+// What navigator.permissions.query answers.
+enum class PermissionState { Granted, Denied, Prompt };
 
 // Whether a page may be asked at all: the top-level page of a principal window that the
 // permission table trusts with at least one command in that window.
@@ -69,7 +71,13 @@ bool may_ask_for_permissions(const PermissionTable& table, std::string_view wind
                              const url::Url& page, bool principal_window);
 
 // The step for a request: refused without a question where the page may not ask, the
-// remembered answer where there is one, else the question.
-PermissionStep permission_step(bool may_ask, std::optional<PermissionAnswer> remembered);
+// remembered answer where there is one, else the question. Notifications on pages that may ask
+// are allowed: the bridge shows them itself and answers "granted", and the engine must agree.
+PermissionStep permission_step(bool may_ask, SitePermission kind,
+                               std::optional<PermissionAnswer> remembered);
+
+// The permission query's answer, in agreement with the step a request would take.
+PermissionState permission_state(bool may_ask, SitePermission kind,
+                                 std::optional<PermissionAnswer> remembered);
 
 }  // namespace pravela::shell

@@ -9,6 +9,7 @@
 #include "web/web_environment.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_handle.hpp"
+#include "web/window_limits.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -131,12 +132,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   LogicalSize size = spec.inner_size.value_or(kDefaultInnerSize);
   gtk_window_set_default_size(GTK_WINDOW(window), static_cast<gint>(size.width),
                               static_cast<gint>(size.height));
-  if (spec.min_inner_size) {
-    GdkGeometry hints{};
-    hints.min_width = static_cast<gint>(spec.min_inner_size->width);
-    hints.min_height = static_cast<gint>(spec.min_inner_size->height);
-    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  }
+  if (spec.min_inner_size) apply_minimum_size(GTK_WINDOW(window), *spec.min_inner_size);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
   if (spec.shell_handles_dropped_files) {

@@ -7,6 +7,7 @@
 #include "pravela/shell/navigation_policy.hpp"
 #include "web/outage.hpp"
 #include "web/page_calls.hpp"
+#include "web/page_dialogs.hpp"
 #include "web/site_permission_requests.hpp"
 #include "web/window_entry.hpp"
 #include "web/windows.hpp"
@@ -319,6 +320,7 @@ void connect_view_signals(WindowEntry& entry) {
   g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), &entry);
   watch_outages(entry);
   connect_permission_requests(entry);
+  connect_page_dialogs(entry);
 }
 
 }  // namespace pravela::shell::gtk

@@ -15,7 +15,8 @@ std::string reason_for(LoadFailureKind kind, std::string_view site) {
   std::string name(site);
   switch (kind) {
     case LoadFailureKind::Refused:
-      return "O servidor " + name + " recusou a conexão. Ele pode estar fora do ar ou em manutenção.";
+      return "O servidor " + name +
+             " recusou a conexão. Ele pode estar fora do ar ou em manutenção.";
     case LoadFailureKind::NameNotResolved:
       return "O endereço " + name + " não foi encontrado. Verifique a sua conexão com a internet.";
     case LoadFailureKind::TimedOut:
@@ -40,12 +41,23 @@ std::string escaped(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -76,8 +88,9 @@ std::string failure_page_html(const FailurePage& page, std::string_view failed_a
   std::string html;
   html += "<!DOCTYPE html><html lang=\"pt-BR\"><head><meta charset=\"utf-8\">";
   // Nothing runs and nothing loads: the page is the program's, whatever address it stands for.
-  html += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-          "style-src 'unsafe-inline'\">";
+  html +=
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'\">";
   html += "<title>" + escaped(page.title) + "</title><style>";
   html += kStyle;
   html += "</style></head><body><main><h1>" + escaped(page.heading) + "</h1><p>" +

@@ -65,7 +65,7 @@ PermissionQuestion permission_question(SitePermission kind, std::string_view sit
 }
 
 std::optional<PermissionAnswer> RememberedPermissions::find(std::string_view site,
-                                                             SitePermission kind) const {
+                                                            SitePermission kind) const {
   auto by_site = answers_.find(site);
   if (by_site == answers_.end()) return std::nullopt;
   auto answer = by_site->second.find(permission_name(kind));
@@ -94,7 +94,8 @@ Result<RememberedPermissions> RememberedPermissions::parse(std::string_view text
       if (!answer.is_string() || (answer != kAllow && answer != kDeny)) {
         return fail("the answer for " + kind + " on " + site + " is not \"allow\" or \"deny\"");
       }
-      read.answers_[site][kind] = answer == kAllow ? PermissionAnswer::Allow : PermissionAnswer::Deny;
+      read.answers_[site][kind] =
+          answer == kAllow ? PermissionAnswer::Allow : PermissionAnswer::Deny;
     }
   }
   return read;

@@ -32,7 +32,8 @@ TEST(FailurePage, EachFailureSaysWhyAndOnlyACancelledLoadShowsNothing) {
     EXPECT_EQ(page->retry_label, "Tentar novamente") << c.name;
   }
   EXPECT_FALSE(failure_page(LoadFailureKind::Cancelled, "pravela.test"));
-  EXPECT_EQ(failure_page(LoadFailureKind::Refused, "x")->heading, "Não foi possível abrir o painel");
+  EXPECT_EQ(failure_page(LoadFailureKind::Refused, "x")->heading,
+            "Não foi possível abrir o painel");
   EXPECT_EQ(failure_page(LoadFailureKind::Certificate, "x")->heading,
             "A conexão com o painel não é segura");
 }
@@ -44,7 +45,8 @@ TEST(FailurePage, TheDocumentRunsNothingAndCarriesNoMarkupFromTheAddressOrSite) 
       failure_page_html(*page, "https://pravela.test/a?x=\"><script>alert(1)</script>&y='z'");
   EXPECT_EQ(html.find("<script"), std::string::npos) << html;
   EXPECT_EQ(html.find("<b>"), std::string::npos) << html;
-  EXPECT_NE(html.find("href=\"https://pravela.test/a?x=&quot;&gt;&lt;script&gt;"), std::string::npos)
+  EXPECT_NE(html.find("href=\"https://pravela.test/a?x=&quot;&gt;&lt;script&gt;"),
+            std::string::npos)
       << html;
   EXPECT_NE(html.find("&#39;z&#39;"), std::string::npos) << html;
   EXPECT_NE(html.find("default-src 'none'"), std::string::npos) << html;
@@ -53,7 +55,7 @@ TEST(FailurePage, TheDocumentRunsNothingAndCarriesNoMarkupFromTheAddressOrSite) 
 
 TEST(Retry, WaitsAFewSecondsThenLongerUpToAMinute) {
   const std::pair<unsigned, seconds> cases[] = {
-      {0, seconds(5)},  {1, seconds(5)},  {2, seconds(10)},  {3, seconds(20)},
+      {0, seconds(5)},  {1, seconds(5)},  {2, seconds(10)}, {3, seconds(20)},
       {4, seconds(40)}, {5, seconds(60)}, {6, seconds(60)}, {4000000000u, seconds(60)},
   };
   for (auto [failures, delay] : cases) EXPECT_EQ(retry_delay(failures), delay) << failures;

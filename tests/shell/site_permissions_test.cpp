@@ -10,14 +10,18 @@ namespace {
 
 PermissionTable panel_table() {
   PermissionTable table;
-  table.allowed["desktop.notify"].push_back(CommandGrant{
-      .window = "main", .webview = "main", .page = *url::UrlPattern::parse("https://pravela.test/*")});
+  table.allowed["desktop.notify"].push_back(
+      CommandGrant{.window = "main",
+                   .webview = "main",
+                   .page = *url::UrlPattern::parse("https://pravela.test/*")});
   table.allowed["desktop.notify"].push_back(
       CommandGrant{.window = "backoffice",
                    .webview = "backoffice",
                    .page = *url::UrlPattern::parse("https://backoffice.pravela.test/*")});
-  table.denied["desktop.notify"].push_back(CommandGrant{
-      .window = "*", .webview = "*", .page = *url::UrlPattern::parse("https://pravela.test/blocked")});
+  table.denied["desktop.notify"].push_back(
+      CommandGrant{.window = "*",
+                   .webview = "*",
+                   .page = *url::UrlPattern::parse("https://pravela.test/blocked")});
   return table;
 }
 

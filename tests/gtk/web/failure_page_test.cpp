@@ -86,7 +86,8 @@ TEST(FailurePage, StandsForTheFailedAddressWithoutTheChannelAndItsButtonRetries)
   ASSERT_TRUE(wait_until([&] { return title_of(view) == "back"; }, 15000))
       << "title: " << title_of(view);
   EXPECT_EQ(origin_a().requests_for("/outage.html"), asked + 1);
-  json back = {{"channel", "object"}, {"bridge", true}, {"gates", 0}, {"call", {{"from", "failure page"}}}};
+  json back = {
+      {"channel", "object"}, {"bridge", true}, {"gates", 0}, {"call", {{"from", "failure page"}}}};
   EXPECT_EQ(json::parse(call_async(view, kReach), nullptr, false), back);
 }
 

@@ -16,7 +16,7 @@ namespace pravela::shell::gtk {
 namespace {
 
 mode_t mode_of(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (lstat(path.c_str(), &info) != 0) return 0;
   return info.st_mode & 07777;
 }

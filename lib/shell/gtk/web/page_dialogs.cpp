@@ -52,11 +52,10 @@ void on_dialog_gone(gpointer data, GClosure*) noexcept {
 
 GtkWidget* build_dialog(GtkWindow* parent, const PageDialogText& text, OpenDialog& open,
                         const char* default_text) {
-  GtkWidget* dialog =
-      gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_DESTROY_WITH_PARENT),
-                             open.kind == PageDialogKind::Alert ? GTK_MESSAGE_INFO
-                                                                : GTK_MESSAGE_QUESTION,
-                             GTK_BUTTONS_NONE, "%s", text.message.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_DESTROY_WITH_PARENT),
+      open.kind == PageDialogKind::Alert ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
+      GTK_BUTTONS_NONE, "%s", text.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), text.title.c_str());
   if (!text.cancel_label.empty()) {
     gtk_dialog_add_button(GTK_DIALOG(dialog), text.cancel_label.c_str(), GTK_RESPONSE_CANCEL);

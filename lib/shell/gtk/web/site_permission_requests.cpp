@@ -98,9 +98,9 @@ void on_question_gone(gpointer data, GClosure*) noexcept {
 void ask(WindowEntry& entry, WebKitPermissionRequest* request, SitePermission kind,
          const std::string& site) {
   PermissionQuestion question = permission_question(kind, site);
-  GtkWidget* dialog = gtk_message_dialog_new(entry.window.get(), GTK_DIALOG_DESTROY_WITH_PARENT,
-                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
-                                             question.text.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(entry.window.get(), GTK_DIALOG_DESTROY_WITH_PARENT,
+                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), question.title.c_str());
   std::string deny = "_" + question.deny_label;
   std::string allow = "_" + question.allow_label;

@@ -2,8 +2,8 @@
 // turned into the program's window events.
 #include "common/guarded.hpp"
 #include "pravela/shell/tasks.hpp"
-#include "web/window_entry.hpp"
 #include "web/outage.hpp"
+#include "web/window_entry.hpp"
 #include "web/windows.hpp"
 #include "web/x11_time.hpp"
 

@@ -17,9 +17,9 @@ enum class LoadFailureKind {
   Refused,          // nothing listens at the address
   NameNotResolved,  // the name does not resolve
   TimedOut,
-  NetworkDown,      // no route, no network at all
-  ConnectionLost,   // the connection closed before an answer came
-  Certificate,      // the site's identity could not be checked: never bypassable
+  NetworkDown,     // no route, no network at all
+  ConnectionLost,  // the connection closed before an answer came
+  Certificate,     // the site's identity could not be checked: never bypassable
   Other,
 };
 

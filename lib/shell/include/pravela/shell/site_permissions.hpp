@@ -57,8 +57,7 @@ class RememberedPermissions {
   std::string serialize() const;
 
  private:
-  std::map<std::string, std::map<std::string, PermissionAnswer, std::less<>>, std::less<>>
-      answers_;
+  std::map<std::string, std::map<std::string, PermissionAnswer, std::less<>>, std::less<>> answers_;
 };
 
 enum class PermissionStep { Allow, Deny, Ask };

@@ -132,7 +132,7 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
       url::parse(address != nullptr && *address != '\0' ? address : "about:blank");
   if (!target) return nullptr;
   PopupRequest request;
-  auto environment = std::make_shared<ViewEnvironment>(view, &request);
+  auto environment = std::make_shared<PopupOpener>(view, &request);
   // The requested geometry is known only at ready-to-show, where the shell applies it.
   NewWindowFeatures features{
       .inner_size = std::nullopt, .position = std::nullopt, .environment = environment};

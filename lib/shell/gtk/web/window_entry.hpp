@@ -26,15 +26,15 @@ struct PopupRequest {
   WebKitWebView* built = nullptr;
 };
 
-// The environment a new-window request carries: the requesting view, which the popup's view
-// must be related to (that keeps `window.opener` and the handle the page holds), and the
-// request while it is being decided.
-class ViewEnvironment final : public WebViewEnvironment {
+// The shell's web-view environment of a new-window request: the requesting view, which the
+// popup's view must be related to (that keeps `window.opener` and the handle the page holds),
+// and the request while it is being decided.
+class PopupOpener final : public WebViewEnvironment {
  public:
-  ViewEnvironment(WebKitWebView* opener, PopupRequest* request)
+  PopupOpener(WebKitWebView* opener, PopupRequest* request)
       : opener_(ref_object(opener)), request_(request) {}
   WebKitWebView* opener() const { return opener_.get(); }
-  // Null once the request is decided: a window built later from this environment serves no
+  // Null once the request is decided: a window built later with this opener serves no
   // request.
   PopupRequest* request() const { return request_; }
   void end_request() { request_ = nullptr; }

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -154,6 +155,11 @@ bool take_load_failure(WindowEntry& entry, const char* failing_uri, const GError
     return false;
   }
   LoadFailureKind kind = failure_kind(error);
+  if (kind != LoadFailureKind::Cancelled && error != nullptr) {
+    // The page says it in plain words; the log keeps the engine's own for whoever looks into it.
+    std::cerr << "Cannot load " << failing_uri << ": " << error->message << " ("
+              << g_quark_to_string(error->domain) << " " << error->code << ")" << std::endl;
+  }
   if (kind == LoadFailureKind::Cancelled) {
     // A newer load took over, or the policy stopped this one: whatever shows stays.
     entry.outage.state.retry_loading = false;

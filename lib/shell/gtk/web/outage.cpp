@@ -25,7 +25,6 @@ LoadFailureKind io_failure(int code) {
     case G_IO_ERROR_HOST_UNREACHABLE:
       return LoadFailureKind::NetworkDown;
     case G_IO_ERROR_CONNECTION_CLOSED:
-    case G_IO_ERROR_BROKEN_PIPE:
     case G_IO_ERROR_PARTIAL_INPUT:
       return LoadFailureKind::ConnectionLost;
     default:

@@ -133,8 +133,8 @@ TEST(SitePermissions, AFileThatDoesNotReadIsRefusedWhole) {
   };
   for (const char* text : cases) {
     auto read = RememberedPermissions::parse(text);
-    EXPECT_FALSE(read) << text;
-    if (!read) EXPECT_FALSE(read.error().text.empty()) << text;
+    ASSERT_FALSE(read) << text;
+    EXPECT_FALSE(read.error().text.empty()) << text;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "harness.hpp"
 
@@ -32,6 +34,25 @@ std::string title_of(WebKitWebView* view) {
   return title != nullptr ? title : "";
 }
 
+// A principal window on `address`, which the test serves dropped: its view, once the failure
+// page shows.
+WebKitWebView* window_on_failure_page(const std::string& label, const std::string& address,
+                                      std::vector<std::string> scripts = {}) {
+  shell::WindowSpec spec;
+  spec.label = label;
+  spec.initial_url = *url::parse(address);
+  spec.title = label;
+  spec.shell_handles_dropped_files = false;
+  spec.document_start_scripts = std::move(scripts);
+  auto built = app().build_window(std::move(spec));
+  EXPECT_TRUE(built) << (built ? "" : built.error().text);
+  WebKitWebView* view = built ? view_titled(label) : nullptr;
+  if (view == nullptr) return nullptr;
+  EXPECT_TRUE(wait_until([&] { return title_of(view) == kFailureTitle; }, 15000))
+      << "title: " << title_of(view);
+  return view;
+}
+
 // What a script of the failure page reaches: the channel, the window's page scripts, and a
 // call through the channel that the table would admit from the address it stands for.
 constexpr char kReach[] = R"(
@@ -46,18 +67,8 @@ constexpr char kReach[] = R"(
 TEST(FailurePage, StandsForTheFailedAddressWithoutTheChannelAndItsButtonRetries) {
   const std::string address = origin_a().url("/outage.html");
   origin_a().serve("/outage.html", dropped());
-  shell::WindowSpec spec;
-  spec.label = "outage";
-  spec.initial_url = *url::parse(address);
-  spec.title = "outage";
-  spec.shell_handles_dropped_files = false;
-  spec.document_start_scripts = {"window.__bridgeRan = true;"};
-  auto built = app().build_window(std::move(spec));
-  ASSERT_TRUE(built) << built.error().text;
-  WebKitWebView* view = view_titled("outage");
+  WebKitWebView* view = window_on_failure_page("outage", address, {"window.__bridgeRan = true;"});
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(wait_until([&] { return title_of(view) == kFailureTitle; }, 15000))
-      << "title: " << title_of(view);
   ASSERT_TRUE(wait_until([&] { return !webkit_web_view_is_loading(view); }));
 
   // The view stands for the failed address (a reload goes there) ...
@@ -94,16 +105,9 @@ TEST(FailurePage, StandsForTheFailedAddressWithoutTheChannelAndItsButtonRetries)
 TEST(FailurePage, ComesBackByItselfAfterAFewSeconds) {
   const std::string address = origin_a().url("/outage-timer.html");
   origin_a().serve("/outage-timer.html", dropped());
-  shell::WindowSpec spec;
-  spec.label = "outage-timer";
-  spec.initial_url = *url::parse(address);
-  spec.title = "outage-timer";
-  spec.shell_handles_dropped_files = false;
-  auto built = app().build_window(std::move(spec));
-  ASSERT_TRUE(built) << built.error().text;
-  WebKitWebView* view = view_titled("outage-timer");
+  WebKitWebView* view = window_on_failure_page("outage-timer", address);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(wait_until([&] { return title_of(view) == kFailureTitle; }, 15000));
+  ASSERT_EQ(title_of(view), kFailureTitle);
   origin_a().serve("/outage-timer.html", page("<!doctype html><title>back</title>"));
   // The first retry comes after five seconds, with nothing else asking for it.
   EXPECT_TRUE(wait_until([&] { return title_of(view) == "back"; }, 15000))

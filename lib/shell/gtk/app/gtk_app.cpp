@@ -1,4 +1,5 @@
 #include "app/gtk_app.hpp"
+#include "app/open_dialogs.hpp"
 
 #include <glib-unix.h>
 
@@ -261,7 +262,12 @@ void GtkApp::exit(int code) {
   exit_code_.store(code);
   // Quitting from inside the loop is always right; posting covers a request made before the
   // loop runs, which a direct quit would miss.
-  if (!ui_->post([loop = loop_.get()] { g_main_loop_quit(loop); })) g_main_loop_quit(loop_.get());
+  if (!ui_->post([loop = loop_.get()] {
+        g_main_loop_quit(loop);
+        close_open_dialogs();
+      })) {
+    g_main_loop_quit(loop_.get());
+  }
 }
 
 Status GtkApp::open_with_default_handler(std::string_view url) {

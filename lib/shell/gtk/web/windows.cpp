@@ -11,6 +11,7 @@
 #include "web/shared_web_context.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_handle.hpp"
+#include "web/window_limits.hpp"
 #include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
@@ -74,12 +75,7 @@ GObjectPtr<GtkWindow> new_window(const ShellContext& context, const WindowSpec& 
   LogicalSize size = spec.inner_size.value_or(kDefaultInnerSize);
   gtk_window_set_default_size(window, static_cast<gint>(size.width),
                               static_cast<gint>(size.height));
-  if (spec.min_inner_size) {
-    GdkGeometry hints{};
-    hints.min_width = static_cast<gint>(spec.min_inner_size->width);
-    hints.min_height = static_cast<gint>(spec.min_inner_size->height);
-    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  }
+  if (spec.min_inner_size) apply_minimum_size(window, *spec.min_inner_size);
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
   if (spec.shell_handles_dropped_files) {
@@ -120,7 +116,7 @@ Status WindowTable::init() {
   SharedWebContextHooks hooks;
   hooks.is_channel_view = [](WebKitWebView* view) {
     WindowEntry* entry = entry_of_view(view);
-    return entry != nullptr && entry->channel_window;
+    return entry != nullptr && entry->channel_window && !shows_failure_page(*entry);
   };
   hooks.download_hook = [](WebKitWebView* view) {
     WindowEntry* entry = entry_of_view(view);

@@ -21,6 +21,7 @@ shell::CommandReply answer(const shell::Status& status) {
 }  // namespace
 
 std::optional<shell::CommandReply> run_desktop_command(shell::App& app,
+                                                       NotificationLimiter& limiter,
                                                        const shell::CommandCall& call) {
   const shell::CommandArguments& arguments = call.arguments;
   if (call.command == kOpenOutsideCommand) {
@@ -33,7 +34,7 @@ std::optional<shell::CommandReply> run_desktop_command(shell::App& app,
     if (!title) return std::unexpected(title.error());
     shell::Result<std::string> body = arguments.required_string("body");
     if (!body) return std::unexpected(body.error());
-    return answer(notify(app, *title, *body));
+    return answer(notify(app, limiter, *title, *body));
   }
   if (call.command == kSetBadgeCommand) {
     shell::Result<std::optional<std::int64_t>> count = arguments.optional_int64("count");
@@ -44,6 +45,12 @@ std::optional<shell::CommandReply> run_desktop_command(shell::App& app,
     return answer(set_badge(*call.window, *count));
   }
   return std::nullopt;
+}
+
+shell::CommandHandler desktop_command_handler(std::shared_ptr<NotificationLimiter> limiter) {
+  return [limiter = std::move(limiter)](shell::App& app, const shell::CommandCall& call) {
+    return run_desktop_command(app, *limiter, call);
+  };
 }
 
 }  // namespace pravela::bridge

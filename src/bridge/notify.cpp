@@ -22,7 +22,9 @@ std::string first_scalar_values(std::string_view text, std::size_t limit) {
   return std::string(text);
 }
 
-shell::Status notify(shell::App& app, std::string_view title, std::string_view body) {
+shell::Status notify(shell::App& app, NotificationLimiter& limiter, std::string_view title,
+                     std::string_view body) {
+  if (!limiter.admit()) return shell::fail(std::string(kTooManyNotificationsText));
   return app.show_notification(first_scalar_values(title, kTitleLimit),
                                first_scalar_values(body, kBodyLimit));
 }

@@ -46,7 +46,8 @@ void assemble(shell::AppBuilder& builder) {
 
   builder.state().manage(std::make_shared<navigation::HiddenPages>());
 
-  builder.set_command_handler(bridge::run_desktop_command);
+  builder.set_command_handler(
+      bridge::desktop_command_handler(std::make_shared<bridge::NotificationLimiter>()));
   // The badge is a window operation only; pages clear it on every change of their counters.
   builder.set_ui_thread_commands({std::string(bridge::kSetBadgeCommand)});
   builder.set_setup(setup);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -26,7 +29,7 @@ using shell::fake::FakeNotification;
 class DesktopCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    builder.set_command_handler(run_desktop_command);
+    builder.set_command_handler(desktop_command_handler(limiter));
     ASSERT_TRUE(builder.build(shell::ShellConfig{}, config::permission_table()));
     shell::WindowSpec spec;
     spec.label = std::string(config::kMainWindowLabel);
@@ -44,6 +47,10 @@ class DesktopCommands : public ::testing::Test {
   }
   std::optional<shell::RgbaImage>& overlay() { return app().window("main")->overlay; }
 
+  // Time stands still unless a test moves it.
+  NotificationLimiter::Clock::time_point now{std::chrono::hours(1)};
+  std::shared_ptr<NotificationLimiter> limiter =
+      std::make_shared<NotificationLimiter>([this] { return now; });
   FakeAppBuilder builder;
 };
 
@@ -83,6 +90,8 @@ TEST_F(DesktopCommands, OpenOutsideRefusesOtherSchemesAndInvalidAddressesWithout
       {"data:text/html,oi", scheme + "data:"},
       {"pravela://panel/pedidos", scheme + "pravela:"},
       {"mailtox:a@b.test", scheme + "mailtox:"},
+      // The mail program would attach the named file: refused as the scheme would be.
+      {"mailto:suporte@pravela.test?attach=/etc/passwd", scheme + "mailto:"},
       {"/panel/pedidos", invalid},
       {"elsewhere.test", invalid},
       {"", invalid},
@@ -141,6 +150,25 @@ TEST_F(DesktopCommands, NotifyCutsTitleAndBodyToScalarValuesWithoutEllipsis) {
     EXPECT_EQ(app().notifications().back(), c.shown) << c.title;
   }
   EXPECT_EQ(app().notifications().size(), cases.size());
+}
+
+TEST_F(DesktopCommands, NotifyFloodIsHeldBackAndThePageIsToldWhichWereNotShown) {
+  const std::string refused = "error: " + std::string(kTooManyNotificationsText);
+  std::vector<std::string> answers;
+  for (int i = 0; i < 1000; ++i) {
+    answers.push_back(call(kNotifyCommand, {{"title", "n" + std::to_string(i)}, {"body", ""}}));
+  }
+  const auto shown = static_cast<std::size_t>(std::ranges::count(answers, "null"));
+  EXPECT_EQ(shown, NotificationLimiter::kBurst);
+  EXPECT_EQ(std::ranges::count(answers, refused), 1000 - static_cast<long>(shown));
+  ASSERT_EQ(app().notifications().size(), shown);
+  // The first ones are shown, in order: the page's earliest news is not the one lost.
+  EXPECT_EQ(app().notifications().front(), (FakeNotification{"n0", ""}));
+  EXPECT_EQ(app().notifications().back(), (FakeNotification{"n9", ""}));
+
+  now += NotificationLimiter::kSpacing;
+  EXPECT_EQ(call(kNotifyCommand, {{"title", "depois"}, {"body", ""}}), "null");
+  EXPECT_EQ(call(kNotifyCommand, {{"title", "logo depois"}, {"body", ""}}), refused);
 }
 
 TEST_F(DesktopCommands, SetBadgeClearsForZeroAndShowsTheSameDotForEveryOtherCount) {
@@ -205,7 +233,7 @@ TEST_F(DesktopCommands, OtherNamesAreDeclinedWithoutDoingAnything) {
   for (const char* name : {"Notify", "NOTIFY", "notify ", " notify", "open-outside", "openOutside",
                            "set_badge\n", "setBadge", "", "print"}) {
     shell::CommandCall call{name, *arguments, app().find_window("main")};
-    EXPECT_FALSE(run_desktop_command(app(), call).has_value()) << name;
+    EXPECT_FALSE(run_desktop_command(app(), *limiter, call).has_value()) << name;
   }
   EXPECT_TRUE(app().calls().empty());
   EXPECT_TRUE(app().opened().empty());

@@ -336,6 +336,46 @@ class NotificationTests(ShellTestCase):
         self.assertEqual(seen["hints"], {"desktop-entry": self.identifier})
         self.assertEqual(seen["app"], "Driver")
 
+    def test_markup_servers_get_the_body_escaped_and_a_new_owner_is_asked_again(self):
+        server = self.service("markup")
+        watcher = self.service("watcher")
+        child = self.driver()
+        child.expect("ready")
+        title = "R&D <b>já</b>"
+        body = 'R&D: 3 < 5, veja <a href="file:///etc/passwd">o recibo</a>'
+        escaped = 'R&amp;D: 3 &lt; 5, veja &lt;a href="file:///etc/passwd"&gt;o recibo&lt;/a&gt;'
+
+        def shown(server):
+            seen = json.loads(server.expect("notify")[len("notify "):])
+            return seen["summary"], seen["body"]
+
+        # From a worker (the page's notifications): the summary is plain text already.
+        child.send("notify %s\t%s" % (title, body))
+        self.assertRegex(child.expect("notify-result"), r"^notify-result \d+ ok$")
+        self.assertEqual(shown(server), (title, escaped))
+        # From the UI thread (the download notice): the same, without waiting.
+        child.send("tray")
+        child.expect("tray")
+        item = watcher.expect("registered").split(" ")[1]
+        _, layout = call(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                         GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
+        notify_id = [entry[0] for entry in layout[2]
+                     if entry[1].get("label", "").startswith("Notify")][0]
+        call(item, "/MenuBar", "com.canonical.dbusmenu", "Event",
+             GLib.Variant("(isvu)", (notify_id, "clicked", GLib.Variant("i", 0), 0)))
+        self.assertRegex(child.expect("notify-ui"), r"^notify-ui ok \d+$")
+        self.assertEqual(shown(server), ("from the UI thread", "body &lt;&amp;&gt;"))
+        self.assertEqual(server.seen.count("capabilities"), 1, "asked once per server")
+
+        # Another server takes the name: it is asked again, and it reads plain text.
+        server.stop()
+        plain = self.service("notifications")
+        time.sleep(0.5)  # the name's change of hands reaches the driver's main loop
+        child.send("notify %s\t%s" % (title, body))
+        self.assertRegex(child.expect("notify-result"), r"^notify-result \d+ ok$")
+        self.assertEqual(shown(plain), (title, body))
+        self.assertIn("capabilities", plain.seen)
+
     def test_missing_server_is_an_error_at_once(self):
         child = self.driver()
         child.expect("ready")

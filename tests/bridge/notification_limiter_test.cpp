@@ -47,14 +47,18 @@ TEST(NotificationLimiter, ABurstThenOneEverySpacing) {
       {"the one after the burst is held", repeated(0, 12), "SSSSSSSSSSHH"},
       {"one more each spacing after the burst",
        joined(repeated(0, 11), {1999, 2000, 2001, 4000, 4000}), "SSSSSSSSSSHHSHSH"},
-      {"a steady trickle is never held", {0, 2000, 4000, 6000, 8000, 10000, 12000, 14000, 16000,
-                                          18000, 20000, 22000},
+      {"a steady trickle is never held",
+       {0, 2000, 4000, 6000, 8000, 10000, 12000, 14000, 16000, 18000, 20000, 22000},
        "SSSSSSSSSSSS"},
       {"a quiet time gives the whole burst back",
        joined(repeated(0, 11), joined(repeated(20000, 10), {20000})),
-       "SSSSSSSSSSH" "SSSSSSSSSS" "H"},
-      {"quiet for longer gives no more than the burst",
-       joined({0}, repeated(3'600'000, 11)), "S" "SSSSSSSSSS" "H"},
+       "SSSSSSSSSSH"
+       "SSSSSSSSSS"
+       "H"},
+      {"quiet for longer gives no more than the burst", joined({0}, repeated(3'600'000, 11)),
+       "S"
+       "SSSSSSSSSS"
+       "H"},
       {"held requests do not count", joined(repeated(0, 100), {2000, 2000}),
        std::string(10, 'S') + std::string(90, 'H') + "SH"},
   };

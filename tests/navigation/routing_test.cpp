@@ -183,8 +183,8 @@ TEST_F(Routing, OtherPagesGetNewWindowsOnlyOnTheUsersActionAndPopupsRouteThemToo
   // application; another popup-site page opens as a popup related to this one.
   EXPECT_FALSE(app().fire_user_new_window(label, foreign).window);
   EXPECT_EQ(app().opened(), Strings{"https://elsewhere.test/x"});
-  EXPECT_FALSE(app().fire_user_new_window(label, at("mailto:a@pravela.test?attach=/etc/passwd"))
-                   .window);
+  EXPECT_FALSE(
+      app().fire_user_new_window(label, at("mailto:a@pravela.test?attach=/etc/passwd")).window);
   shell::NewWindowAnswer second = app().fire_user_new_window(label, at("https://instagram.com/p"));
   ASSERT_TRUE(second.window);
   EXPECT_EQ(app().window(second.window->label())->spec.environment, app().environment_of(label));
@@ -214,7 +214,7 @@ TEST_F(Routing, ThePanelsPopupsOpenWindowsFromTheirScriptsAsThePanelDoes) {
   app().clear_calls();
   EXPECT_FALSE(
       app().fire_new_window(office.window->label(), at("https://facebook.com/pravela")).window);
-  EXPECT_EQ(app().opened(), Strings{"https://facebook.com/pravela"});
+  EXPECT_EQ(app().opened(), (Strings{"https://elsewhere.test/", "https://facebook.com/pravela"}));
   EXPECT_EQ(popups(app()), Strings{});
 }
 

@@ -99,18 +99,17 @@ void NotificationServer::watch(GDBusConnection* bus) {
   if (state_->watch != 0) return;
   // The watch delivers on the calling thread's default context: the main one, which the UI
   // thread runs, unless a thread has pushed its own.
-  state_->watch = g_bus_watch_name_on_connection(
-      bus, kService, G_BUS_NAME_WATCHER_FLAGS_NONE, on_name_appeared, on_name_vanished,
-      new StatePtr(state_), free_state);
+  state_->watch =
+      g_bus_watch_name_on_connection(bus, kService, G_BUS_NAME_WATCHER_FLAGS_NONE, on_name_appeared,
+                                     on_name_vanished, new StatePtr(state_), free_state);
 }
 
 BodyReading NotificationServer::reading(GDBusConnection* bus, int timeout_ms) {
   auto [known, generation] = state_->current();
   if (known) return *known;
-  GVariantPtr reply(g_dbus_connection_call_sync(bus, kService, kPath, kService, "GetCapabilities",
-                                                nullptr, G_VARIANT_TYPE("(as)"),
-                                                G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr,
-                                                nullptr));
+  GVariantPtr reply(g_dbus_connection_call_sync(
+      bus, kService, kPath, kService, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+      G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, nullptr));
   std::optional<BodyReading> reading = reading_of(reply.get());
   if (!reading) return BodyReading::Markup;
   state_->learned(generation, *reading);

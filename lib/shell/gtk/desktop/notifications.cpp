@@ -53,13 +53,12 @@ Status Notifier::show(UiThread& ui, std::string_view title, std::string_view bod
   server_.watch(bus.get());
   if (ui.is_current()) {
     // The request may outlive the facility (sent just before exit): it carries its own texts.
-    server_.with_reading(bus.get(), timeout,
-                         [bus, request = std::move(request), timeout](BodyReading reading) {
-                           g_dbus_connection_call(bus.get(), kService, kPath, kService, "Notify",
-                                                  request.parameters(reading),
-                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-                                                  timeout, nullptr, sent, nullptr);
-                         });
+    server_.with_reading(
+        bus.get(), timeout, [bus, request = std::move(request), timeout](BodyReading reading) {
+          g_dbus_connection_call(bus.get(), kService, kPath, kService, "Notify",
+                                 request.parameters(reading), G_VARIANT_TYPE("(u)"),
+                                 G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, sent, nullptr);
+        });
     return {};
   }
   // A worker may wait: GDBus connections are safe to use from any thread.

@@ -123,6 +123,21 @@ def name_has_owner(name):
                 "NameHasOwner", GLib.Variant("(s)", (name,)), "(b)")[0]
 
 
+def click_notify_in_tray_menu(child, watcher):
+    """Shows the driver's tray and clicks its menu's Notify item, which notifies from the UI
+    thread; answers the item's bus name."""
+    child.send("tray")
+    child.expect("tray")
+    name = watcher.expect("registered").split(" ")[1]
+    _, layout = call(name, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                     GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
+    notify_id = [entry[0] for entry in layout[2]
+                 if entry[1].get("label", "").startswith("Notify")][0]
+    call(name, "/MenuBar", "com.canonical.dbusmenu", "Event",
+         GLib.Variant("(isvu)", (notify_id, "clicked", GLib.Variant("i", 0), 0)))
+    return name
+
+
 class ShellTestCase(unittest.TestCase):
     def setUp(self):
         self.identifier = "test.pravela.driver%d" % next(_ids)
@@ -354,15 +369,7 @@ class NotificationTests(ShellTestCase):
         self.assertRegex(child.expect("notify-result"), r"^notify-result \d+ ok$")
         self.assertEqual(shown(server), (title, escaped))
         # From the UI thread (the download notice): the same, without waiting.
-        child.send("tray")
-        child.expect("tray")
-        item = watcher.expect("registered").split(" ")[1]
-        _, layout = call(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                         GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
-        notify_id = [entry[0] for entry in layout[2]
-                     if entry[1].get("label", "").startswith("Notify")][0]
-        call(item, "/MenuBar", "com.canonical.dbusmenu", "Event",
-             GLib.Variant("(isvu)", (notify_id, "clicked", GLib.Variant("i", 0), 0)))
+        click_notify_in_tray_menu(child, watcher)
         self.assertRegex(child.expect("notify-ui"), r"^notify-ui ok \d+$")
         self.assertEqual(shown(server), ("from the UI thread", "body &lt;&amp;&gt;"))
         self.assertEqual(server.seen.count("capabilities"), 1, "asked once per server")
@@ -391,16 +398,8 @@ class NotificationTests(ShellTestCase):
         watcher = self.service("watcher")
         child = self.driver()
         child.expect("ready")
-        child.send("tray")
-        child.expect("tray")
-        name = watcher.expect("registered").split(" ")[1]
-        _, layout = call(name, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                         GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
-        notify_id = [entry[0] for entry in layout[2]
-                     if entry[1].get("label", "").startswith("Notify")][0]
         # From the UI thread: only sent, the answer is success at once.
-        call(name, "/MenuBar", "com.canonical.dbusmenu", "Event",
-             GLib.Variant("(isvu)", (notify_id, "clicked", GLib.Variant("i", 0), 0)))
+        name = click_notify_in_tray_menu(child, watcher)
         line = child.expect("notify-ui")
         self.assertRegex(line, r"^notify-ui ok \d+$")
         self.assertLess(int(line.split(" ")[-1]), 1000)  # the server would hold it 2 s

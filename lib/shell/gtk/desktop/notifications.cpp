@@ -1,5 +1,7 @@
 #include "desktop/notifications.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "common/gobject_ptr.hpp"
@@ -61,12 +63,18 @@ Status Notifier::show(UiThread& ui, std::string_view title, std::string_view bod
         });
     return {};
   }
-  // A worker may wait: GDBus connections are safe to use from any thread.
+  // A worker may wait, kTimeout in all, the server's first answer about itself included.
+  // GDBus connections are safe to use from any thread.
+  const auto start = std::chrono::steady_clock::now();
   const BodyReading reading = server_.reading(bus.get(), timeout);
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  const int left =
+      static_cast<int>(std::max(kTimeout - spent, std::chrono::milliseconds(1)).count());
   GErrorPtr error;
   GVariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), kService, kPath, kService, "Notify", request.parameters(reading),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, error.out()));
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, left, nullptr, error.out()));
   if (!reply) return fail(error.message());
   return {};
 }

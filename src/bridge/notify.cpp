@@ -1,5 +1,9 @@
 #include "bridge/notify.hpp"
 
+#include <expected>
+
+#include "bridge/desktop_commands.hpp"
+
 namespace pravela::bridge {
 namespace {
 
@@ -27,6 +31,17 @@ shell::Status notify(shell::App& app, NotificationLimiter& limiter, std::string_
   if (!limiter.admit()) return shell::fail(std::string(kTooManyNotificationsText));
   return app.show_notification(first_scalar_values(title, kTitleLimit),
                                first_scalar_values(body, kBodyLimit));
+}
+
+shell::CommandReply NotifyCommand::run(shell::App& app, const shell::CommandCall& call) {
+  shell::Result<std::string> title = call.arguments.required_string("title");
+  if (!title) return shell::failure_of(title);
+  shell::Result<std::string> body = call.arguments.required_string("body");
+  if (!body) return shell::failure_of(body);
+  NotificationLimiter* limiter = app.state().get<NotificationLimiter>();
+  // The program registers one at assembly; without it nothing would hold a flood back.
+  if (limiter == nullptr) return shell::fail("o limite de notificações não foi instalado");
+  return reply_to_page(notify(app, *limiter, *title, *body));
 }
 
 }  // namespace pravela::bridge

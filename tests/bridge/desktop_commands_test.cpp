@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bridge/badge_dot.hpp"
+#include "bridge/notification_limiter.hpp"
 #include "pravela/config/config.hpp"
 #include "pravela/config/permission_table.hpp"
 #include "pravela/shell/channel.hpp"
@@ -157,7 +158,8 @@ TEST_F(DesktopCommands, NotifyFloodIsHeldBackAndThePageIsToldWhichWereNotShown) 
   const std::string refused = "error: " + std::string(kTooManyNotificationsText);
   std::vector<std::string> answers;
   for (int i = 0; i < 1000; ++i) {
-    answers.push_back(call(kNotifyCommand, {{"title", "n" + std::to_string(i)}, {"body", ""}}));
+    answers.push_back(
+        call(NotifyCommand::name, {{"title", "n" + std::to_string(i)}, {"body", ""}}));
   }
   const auto shown = static_cast<std::size_t>(std::ranges::count(answers, "null"));
   EXPECT_EQ(shown, NotificationLimiter::kBurst);
@@ -168,8 +170,8 @@ TEST_F(DesktopCommands, NotifyFloodIsHeldBackAndThePageIsToldWhichWereNotShown) 
   EXPECT_EQ(app().notifications().back(), (FakeNotification{"n9", ""}));
 
   now += NotificationLimiter::kSpacing;
-  EXPECT_EQ(call(kNotifyCommand, {{"title", "depois"}, {"body", ""}}), "null");
-  EXPECT_EQ(call(kNotifyCommand, {{"title", "logo depois"}, {"body", ""}}), refused);
+  EXPECT_EQ(call(NotifyCommand::name, {{"title", "depois"}, {"body", ""}}), "null");
+  EXPECT_EQ(call(NotifyCommand::name, {{"title", "logo depois"}, {"body", ""}}), refused);
 }
 
 TEST_F(DesktopCommands, SetBadgeClearsForZeroAndShowsTheSameDotForEveryOtherCount) {

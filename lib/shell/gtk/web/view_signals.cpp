@@ -142,7 +142,11 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   auto environment = std::make_shared<PopupOpener>(view, &request);
   // The requested geometry is known only at ready-to-show, where the shell applies it.
   NewWindowFeatures features{
-      .inner_size = std::nullopt, .position = std::nullopt, .environment = environment};
+      .inner_size = std::nullopt,
+      .position = std::nullopt,
+      .environment = environment,
+      .user_activated = webkit_navigation_action_is_user_gesture(action) != FALSE,
+      .requested_from = entry.navigation.committed};
   NewWindowAnswer answer;
   if (entry.hooks.new_window) {
     answer =

@@ -4,8 +4,10 @@
 
 #include "pravela/shell/tasks.hpp"
 #include "web/engine_tuning.hpp"
+#include "web/find_bar.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/page_scripts.hpp"
+#include "web/user_input.hpp"
 #include "web/web_environment.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_handle.hpp"
@@ -137,7 +139,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
     hints.min_height = static_cast<gint>(spec.min_inner_size->height);
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_container_add(GTK_CONTAINER(window), add_find_bar(view));
   gtk_widget_show(GTK_WIDGET(view));
   if (spec.shell_handles_dropped_files) {
     // The shell takes drops for itself, which here means the page never sees them.
@@ -158,6 +160,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   attach_entry(built);
   connect_view_signals(built);
   connect_window_signals(built);
+  connect_user_input(built);
   entries_.emplace(built.label, std::move(entry));
   {
     std::lock_guard lock(labels_mutex_);

@@ -1,5 +1,7 @@
 #include "pravela/shell/context_menu.hpp"
 
+#include <string>
+
 namespace pravela::shell {
 namespace {
 
@@ -23,6 +25,12 @@ MenuChoice choice_for(MenuEntry entry) {
 }
 
 }  // namespace
+
+bool opens_like_a_click(const url::Url& link) {
+  const std::string scheme = link.scheme();
+  return scheme != "javascript" && scheme != "data" && scheme != "blob" && scheme != "about" &&
+         scheme != "file";
+}
 
 std::vector<MenuChoice> plan_context_menu(std::span<const MenuEntry> entries) {
   std::vector<MenuChoice> plan(entries.size(), MenuChoice::Drop);

@@ -2,6 +2,7 @@
 // link, an image, a page, an editable field with a misspelt word.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -68,6 +69,23 @@ INSTANTIATE_TEST_SUITE_P(
                  {E::OpenImageInNewWindow, E::Separator, E::DownloadImage},
                  {C::Drop, C::Drop, C::Drop}},
         MenuCase{"Empty", {}, {}}));
+
+TEST(ContextMenuOpenLink, OffersWhatAClickWouldFollow) {
+  struct Row {
+    const char* link;
+    bool offered;
+  };
+  for (Row row : {Row{"https://elsewhere.test/a", true}, Row{"http://pravela.test/panel", true},
+                  Row{"mailto:suporte@pravela.test", true}, Row{"tel:+5511999999999", true},
+                  Row{"whatsapp://send?phone=1", true}, Row{"javascript:alert(1)", false},
+                  Row{"JavaScript:alert(1)", false}, Row{"data:text/html,<b>x</b>", false},
+                  Row{"blob:https://pravela.test/1234", false}, Row{"about:blank", false},
+                  Row{"file:///etc/passwd", false}}) {
+    std::optional<url::Url> link = url::parse(row.link);
+    ASSERT_TRUE(link) << row.link;
+    EXPECT_EQ(opens_like_a_click(*link), row.offered) << row.link;
+  }
+}
 
 }  // namespace
 }  // namespace pravela::shell

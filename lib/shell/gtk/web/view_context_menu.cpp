@@ -138,6 +138,11 @@ WebKitContextMenuItem* routed_open_link(WebKitWebView* view, const char* address
       G_ACTION(action.get()), std::string(kOpenLinkText).c_str(), g_variant_new_string(address));
 }
 
+bool offered(const char* link) {
+  std::optional<url::Url> parsed = url::parse(link != nullptr ? link : "");
+  return parsed && opens_like_a_click(*parsed);
+}
+
 gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
                          WebKitHitTestResult* hit, gpointer) noexcept {
   std::vector<WebKitContextMenuItem*> items;
@@ -155,7 +160,7 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
       kept_any = true;
       continue;
     }
-    if (plan[i] == MenuChoice::RoutedOpenLink && link != nullptr) {
+    if (plan[i] == MenuChoice::RoutedOpenLink && offered(link)) {
       gint at = g_list_index(webkit_context_menu_get_items(menu), items[i]);
       webkit_context_menu_insert(menu, routed_open_link(view, link), at);
       kept_any = true;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pravela/url/url.hpp"
+
 namespace pravela::shell {
 
 enum class MenuEntry {
@@ -57,6 +59,11 @@ enum class MenuChoice {
 
 // The program's own item's text.
 inline constexpr std::string_view kOpenLinkText = "Abrir link";
+
+// Whether the program's "Abrir link" may offer an address: a load by the program would not be what
+// a click does for scripts (javascript:), documents made by the page (data:, blob:), about: and
+// local files, which the engine refuses or treats apart when a page leads to them.
+bool opens_like_a_click(const url::Url& link);
 
 // One choice per engine item, in order. Separators are kept only between kept items, one at a
 // time. A plan that keeps nothing means no menu at all.

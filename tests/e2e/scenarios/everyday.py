@@ -89,14 +89,15 @@ class Everyday(Scenario):
         middle = (x + width // 2, y + height // 2)
         # A click gives the page the keyboard; then each way back and forward.
         self.screen.click(*middle)
-        for move, path in (((("Alt_L", "Left"),), PAGE), (((("Alt_L", "Right"),)), "/panel/everyday-next"),
-                           ((8,), PAGE), ((9,), "/panel/everyday-next")):
-            with self.subTest(move=move):
+        moves = (("Alt+Left", lambda: self.screen.press("Alt_L", "Left"), PAGE),
+                 ("Alt+Right", lambda: self.screen.press("Alt_L", "Right"), "/panel/everyday-next"),
+                 ("back button", lambda: self.screen.click(*middle, button=8), PAGE),
+                 ("forward button", lambda: self.screen.click(*middle, button=9),
+                  "/panel/everyday-next"))
+        for name, move, path in moves:
+            with self.subTest(move=name):
                 mark = self.sites.mark()
-                if isinstance(move[0], int):
-                    self.screen.click(*middle, button=move[0])
-                else:
-                    self.screen.press(*move[0])
+                move()
                 self.sites.wait_event("pageshow", since=mark, path=path, frame="top", timeout=15)
 
     # -- zoom ------------------------------------------------------------------------------
@@ -127,7 +128,8 @@ class Everyday(Scenario):
         self.assert_ended_cleanly(program, 0)
         with open(self.zoom_file(), encoding="utf-8") as f:
             self.assertEqual(json.load(f), {"main": 1.1})
-        self.assertIn('"fullscreen": false', self.home.placement(), "the placement file is as before")
+        self.assertIn('"fullscreen": false', self.home.placement(),
+                      "the placement file is as before")
 
         program, window = self.start_and_show()
         panel = self.panel_doc()

@@ -173,6 +173,21 @@ GtkWidget* build_bar(FindBar* bar) {
   return revealer;
 }
 
+enum class Direction { Next, Previous };
+
+// With nothing to look for yet, or the bar closed, the bar opens instead (and searches anew).
+void find_again(WebKitWebView* view, Direction direction) {
+  FindBar* bar = bar_of(view);
+  if (bar == nullptr) return;
+  if (!has_text(*bar) || !gtk_revealer_get_reveal_child(bar->revealer)) {
+    open_find_bar(view);
+  } else if (direction == Direction::Next) {
+    webkit_find_controller_search_next(controller_of(*bar));
+  } else {
+    webkit_find_controller_search_previous(controller_of(*bar));
+  }
+}
+
 }  // namespace
 
 GtkWidget* add_find_bar(WebKitWebView* view) {
@@ -210,23 +225,11 @@ void open_find_bar(WebKitWebView* view) {
 }
 
 void find_next(WebKitWebView* view) {
-  FindBar* bar = bar_of(view);
-  if (bar == nullptr) return;
-  if (!has_text(*bar) || !gtk_revealer_get_reveal_child(bar->revealer)) {
-    open_find_bar(view);
-    return;
-  }
-  webkit_find_controller_search_next(controller_of(*bar));
+  find_again(view, Direction::Next);
 }
 
 void find_previous(WebKitWebView* view) {
-  FindBar* bar = bar_of(view);
-  if (bar == nullptr) return;
-  if (!has_text(*bar) || !gtk_revealer_get_reveal_child(bar->revealer)) {
-    open_find_bar(view);
-    return;
-  }
-  webkit_find_controller_search_previous(controller_of(*bar));
+  find_again(view, Direction::Previous);
 }
 
 void close_find_bar(WebKitWebView* view) {

@@ -104,6 +104,14 @@ class Everyday(Scenario):
     def zoom_file(self):
         return os.path.join(self.home.config, self.world.identifier, ".window-zoom.json")
 
+    def zoom_levels(self):
+        """The zoom file's levels, or None while it is missing or not JSON."""
+        try:
+            with open(self.zoom_file(), encoding="utf-8") as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return None
+
     def test_zoom_keys_and_wheel_step_like_browsers_and_are_remembered(self):
         program, window, page = self.start_on_page()
         width = self.inner_width(page)
@@ -126,8 +134,7 @@ class Everyday(Scenario):
         item = self.desktop.wait_tray_item("pravela")
         item.click("Sair")
         self.assert_ended_cleanly(program, 0)
-        with open(self.zoom_file(), encoding="utf-8") as f:
-            self.assertEqual(json.load(f), {"main": 1.1})
+        self.assertEqual(self.zoom_levels(), {"main": 1.1})
         self.assertIn('"fullscreen": false', self.home.placement(),
                       "the placement file is as before")
 
@@ -144,9 +151,7 @@ class Everyday(Scenario):
         program, window, page = self.start_on_page()
         self.assertEqual(self.inner_width(page), window.size()[0])
         self.screen.press("Control_L", "minus")
-        self.wait_for(lambda: os.path.exists(self.zoom_file()) and
-                      json.load(open(self.zoom_file(), encoding="utf-8")) == {"main": 0.9},
-                      10, "the zoom file rewritten")
+        self.wait_for(lambda: self.zoom_levels() == {"main": 0.9}, 10, "the zoom file rewritten")
 
     # -- find ------------------------------------------------------------------------------
     def test_find_bar_next_previous_and_escape(self):

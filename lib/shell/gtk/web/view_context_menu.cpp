@@ -1,8 +1,11 @@
 #include "web/view_context_menu.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "common/gobject_ptr.hpp"
 #include "common/guarded.hpp"
@@ -100,9 +103,10 @@ MenuEntry entry_of(WebKitContextMenuItem* item) {
   }
 }
 
-// "Abrir link" decides as a click on the link would: the policy's verdict for a clicked link at
-// its action, the window's hook when the verdict asks for it (which routes a foreign address
-// away and answers no), and the load only when the window is to show the address itself.
+// Where the link is not in the top document, "Abrir link" decides as a click on a link would: the
+// policy's verdict for a clicked link at its action, the window's hook when the verdict asks for it
+// (which routes a foreign address away and answers no), and the load only when the window is to
+// show the address itself.
 void open_link_as_click(WebKitWebView* view, const std::string& address) {
   WindowEntry* entry = entry_of_view(view);
   if (entry == nullptr) return;
@@ -123,19 +127,72 @@ void open_link_as_click(WebKitWebView* view, const std::string& address) {
   webkit_web_view_load_uri(view, target->href().c_str());
 }
 
-void on_open_link(GSimpleAction*, GVariant* parameter, gpointer view) noexcept {
-  if (parameter == nullptr || !g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING)) return;
-  std::string address = g_variant_get_string(parameter, nullptr);
-  guarded([&] { open_link_as_click(WEBKIT_WEB_VIEW(view), address); });
+constexpr char kShellWorld[] = "pravela-shell";
+
+// The link the menu was opened on, clicked in the page as the user's click would have been:
+// the window's hooks then see exactly what a click gives them (a navigation, or a new-window
+// request for a link with a target of its own), and the page's own click handling runs. Found
+// at the pointer and checked against the address the menu showed, so a page that moves its
+// links meanwhile gets nothing opened by mistake. Run in the shell's own script world: the
+// page cannot change what this script calls.
+std::string click_script(const std::string& address, double x, double y) {
+  const std::string want = nlohmann::json(address).dump();
+  return "(() => { const want = " + want + ";" + " const at = document.elementFromPoint(" +
+         std::to_string(x) + ", " + std::to_string(y) + ");" +
+         " let link = at && at.closest('a[href], area[href]');" +
+         " if (!link || link.href !== want)" +
+         "   link = [...document.querySelectorAll('a[href], area[href]')]" +
+         "       .find((a) => a.href === want);" + " if (!link) return false;" +
+         " link.click(); return true; })()";
 }
 
-WebKitContextMenuItem* routed_open_link(WebKitWebView* view, const char* address) {
-  auto action = adopt_object(g_simple_action_new("open-link", G_VARIANT_TYPE_STRING));
+struct PendingClick {
+  GObjectPtr<WebKitWebView> view;
+  std::string address;
+};
+
+// A link the top document does not hold (one inside a frame) opens as a clicked link of the
+// window itself.
+void on_click_done(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+  std::unique_ptr<PendingClick> pending(static_cast<PendingClick*>(data));
+  GErrorPtr error;
+  auto value = adopt_object(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+  bool clicked = value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
+  if (!clicked) guarded([&] { open_link_as_click(pending->view.get(), pending->address); });
+}
+
+void on_open_link(GSimpleAction*, GVariant* parameter, gpointer view) noexcept {
+  if (parameter == nullptr || !g_variant_is_of_type(parameter, G_VARIANT_TYPE("(sdd)"))) return;
+  const gchar* address = nullptr;
+  double x = 0;
+  double y = 0;
+  g_variant_get(parameter, "(&sdd)", &address, &x, &y);
+  guarded([&] {
+    std::string script = click_script(address, x, y);
+    auto* pending = new PendingClick{ref_object(WEBKIT_WEB_VIEW(view)), address};
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), -1, kShellWorld,
+                                        nullptr, nullptr, on_click_done, pending);
+  });
+}
+
+WebKitContextMenuItem* routed_open_link(WebKitWebView* view, const char* address, GdkEvent* event) {
+  auto action = adopt_object(g_simple_action_new("open-link", G_VARIANT_TYPE("(sdd)")));
   // Tied to the view: a menu that outlives it opens nothing.
   g_signal_connect_object(action.get(), "activate", G_CALLBACK(on_open_link), view,
                           static_cast<GConnectFlags>(0));
-  return webkit_context_menu_item_new_from_gaction(
-      G_ACTION(action.get()), std::string(kOpenLinkText).c_str(), g_variant_new_string(address));
+  // The pointer in the page's own pixels: the view's, divided by its zoom.
+  gdouble x = 0;
+  gdouble y = 0;
+  if (event == nullptr || !gdk_event_get_coords(event, &x, &y)) x = y = -1;
+  double zoom = webkit_web_view_get_zoom_level(view);
+  if (zoom > 0 && x >= 0) {
+    x /= zoom;
+    y /= zoom;
+  }
+  return webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()),
+                                                   std::string(kOpenLinkText).c_str(),
+                                                   g_variant_new("(sdd)", address, x, y));
 }
 
 bool offered(const char* link) {
@@ -143,7 +200,7 @@ bool offered(const char* link) {
   return parsed && opens_like_a_click(*parsed);
 }
 
-gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
+gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                          WebKitHitTestResult* hit, gpointer) noexcept {
   std::vector<WebKitContextMenuItem*> items;
   for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; item = item->next) {
@@ -162,7 +219,7 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
     }
     if (plan[i] == MenuChoice::RoutedOpenLink && offered(link)) {
       gint at = g_list_index(webkit_context_menu_get_items(menu), items[i]);
-      webkit_context_menu_insert(menu, routed_open_link(view, link), at);
+      webkit_context_menu_insert(menu, routed_open_link(view, link, event), at);
       kept_any = true;
     }
     webkit_context_menu_remove(menu, items[i]);

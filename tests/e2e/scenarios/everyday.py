@@ -253,7 +253,7 @@ class Everyday(Scenario):
         x, y = window.position()
         # On the word, near the field's left edge.
         self.screen.click(x + box["x"] + 30, y + box["y"] + 20, button=3)
-        time.sleep(1)
+        time.sleep(2)
         self.world.screenshot("menu-spelling")
         self.screen.press("Down")
         self.screen.press("Return")

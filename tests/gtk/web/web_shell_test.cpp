@@ -473,7 +473,8 @@ TEST(Navigation, ACancelledNavigationLeavesThePageAndFramesAreNotRouted) {
   shell::WindowSpec spec = principal("nav", origin_a().url("/nav.html"));
   spec.on_navigation = [&asked](const url::Url& target) {
     asked.push_back(target.href());
-    return target.pathname().rfind("/routed", 0) != 0 && target.scheme() != "mailto";
+    bool routed = target.pathname().rfind("/routed", 0) == 0 || target.scheme() == "mailto";
+    return routed ? shell::NavigationAnswer::Cancel : shell::NavigationAnswer::Proceed;
   };
   WebKitWebView* view = build_and_load(std::move(spec));
   ASSERT_NE(view, nullptr);
@@ -663,10 +664,10 @@ shell::DownloadHook download_hook(DownloadLog& log) {
     if (auto* request = std::get_if<shell::DownloadRequested>(&event)) {
       log.requested.push_back(*request);
       if (!log.redirect_to.empty()) request->destination = log.redirect_to;
-      return !log.refuse;
+      return log.refuse ? shell::DownloadAnswer::Refuse : shell::DownloadAnswer::Accept;
     }
     log.finished.push_back(std::get<shell::DownloadFinished>(event));
-    return true;
+    return shell::DownloadAnswer::Accept;
   };
 }
 

@@ -51,7 +51,10 @@ bool choose_place(DownloadState& state, const char* suggested) {
   const std::string proposed = first_free_path(offered.folder, offered.name);
   DownloadEvent event = DownloadRequested{source_of(state), proposed};
   // A hook that fails refuses the download.
-  if (!guarded([&] { return state.hook(event); }, false)) return false;
+  if (guarded([&] { return state.hook(event); }, DownloadAnswer::Refuse) ==
+      DownloadAnswer::Refuse) {
+    return false;
+  }
   state.place = chosen_place(offered, proposed, std::get<DownloadRequested>(event).destination);
   return true;
 }

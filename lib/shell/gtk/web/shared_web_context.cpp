@@ -87,7 +87,7 @@ Result<std::string> find_extension_dir() {
 Result<std::unique_ptr<SharedWebContext>> SharedWebContext::create(const std::string& identifier,
                                                                    SharedWebContextHooks hooks) {
   Result<std::string> extension_dir = find_extension_dir();
-  if (!extension_dir) return std::unexpected(extension_dir.error());
+  if (!extension_dir) return failure_of(extension_dir);
 
   std::unique_ptr<SharedWebContext> self(new SharedWebContext());
   self->hooks_ = std::move(hooks);

@@ -114,12 +114,14 @@ void open_link_as_click(WebKitWebView* view, const std::string& address) {
   NavigationQuery query{.target = target ? &*target : nullptr,
                         .type = NavigationType::LinkClicked,
                         .stage = NavigationStage::Action,
-                        .hooked = static_cast<bool>(entry->on_navigation)};
+                        .hooked = static_cast<bool>(entry->hooks.navigation)};
   NavigationVerdict verdict = navigation_verdict(query);
   if (verdict == NavigationVerdict::Refuse) return;
   if (verdict == NavigationVerdict::AskHook) {
-    NavigationHook hook = entry->on_navigation;  // the hook may close the window
-    if (!guarded([&] { return hook(*target); }, false)) return;
+    NavigationHook hook = entry->hooks.navigation;  // the hook may close the window
+    // A hook that fails cancels, as at a click.
+    NavigationAnswer answer = guarded([&] { return hook(*target); }, NavigationAnswer::Cancel);
+    if (answer != NavigationAnswer::Proceed) return;
     entry = entry_of_view(view);
     if (entry == nullptr) return;
     entry->navigation.approved.remember(target->href());

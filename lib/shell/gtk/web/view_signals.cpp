@@ -12,7 +12,7 @@
 #include "pravela/shell/popup_geometry.hpp"
 #include "web/page_calls.hpp"
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -42,7 +42,8 @@ void apply_verdict(WindowEntry& entry, WebKitPolicyDecision* decision,
   bool go = verdict == NavigationVerdict::Allow || verdict == NavigationVerdict::AskAtResponse;
   if (verdict == NavigationVerdict::AskHook) {
     // A hook that fails cancels: the page stays where it is.
-    go = guarded([&] { return entry.on_navigation(*query.target); }, false);
+    go = guarded([&] { return entry.hooks.navigation(*query.target); }, NavigationAnswer::Cancel) ==
+         NavigationAnswer::Proceed;
     if (go && query.stage == NavigationStage::Action) {
       entry.navigation.approved.remember(query.target->href());
     }
@@ -67,7 +68,7 @@ bool decide_navigation(WindowEntry& entry, WebKitNavigationPolicyDecision* decis
       .target = target ? &*target : nullptr,
       .type = navigation_type(webkit_navigation_action_get_navigation_type(action)),
       .stage = NavigationStage::Action,
-      .hooked = static_cast<bool>(entry.on_navigation)};
+      .hooked = static_cast<bool>(entry.hooks.navigation)};
   apply_verdict(entry, WEBKIT_POLICY_DECISION(decision), query);
   return true;
 }
@@ -100,7 +101,7 @@ bool decide_response(WindowEntry& entry, WebKitResponsePolicyDecision* decision)
   bool approved = entry.navigation.approved.take(target ? target->href() : std::string());
   NavigationQuery query{.target = target ? &*target : nullptr,
                         .stage = NavigationStage::Response,
-                        .hooked = static_cast<bool>(entry.on_navigation),
+                        .hooked = static_cast<bool>(entry.hooks.navigation),
                         .approved = approved};
   apply_verdict(entry, WEBKIT_POLICY_DECISION(decision), query);
   return true;
@@ -124,7 +125,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  WindowRegistry* registry = entry.registry;
+  WindowTable* registry = entry.registry;
   const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   // No address is an empty window; one that does not parse is no window at all.
   std::optional<url::Url> target =
@@ -136,9 +137,9 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   NewWindowFeatures features{
       .inner_size = std::nullopt, .position = std::nullopt, .environment = environment};
   NewWindowAnswer answer;
-  if (entry.on_new_window) {
+  if (entry.hooks.new_window) {
     answer =
-        guarded([&] { return entry.on_new_window(*target, features); }, NewWindowAnswer::deny());
+        guarded([&] { return entry.hooks.new_window(*target, features); }, NewWindowAnswer::deny());
   } else if (auto built = registry->build_default_popup(environment)) {
     answer = NewWindowAnswer::serve(*built);
   }
@@ -200,12 +201,12 @@ void on_close(WebKitWebView*, gpointer data) noexcept {
 
 void on_title(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  if (!entry.on_title) return;
+  if (!entry.hooks.title) return;
   // No title yet (a load has just started): the window keeps the one it shows.
   const char* title = webkit_web_view_get_title(view);
   if (title == nullptr) return;
   std::shared_ptr<Window> window = entry.registry->handle(entry.label);
-  TitleHook hook = entry.on_title;  // the hook may close the window
+  TitleHook hook = entry.hooks.title;  // the hook may close the window
   guarded([&] { hook(*window, title); });
 }
 

@@ -18,7 +18,7 @@
 
 namespace pravela::shell::gtk {
 
-class WindowRegistry;
+class WindowTable;
 
 // A page's new-window request while the hook decides it, owned by the `create` handler: the
 // view built for it, which `create` returns to WebKit.
@@ -73,15 +73,26 @@ struct CloseRequest {
   bool cancelled = false;
 };
 
+// The hooks of the window's settings; any of them may be empty.
+struct WindowHooks {
+  NavigationHook navigation;
+  NewWindowHook new_window;
+  DownloadHook download;
+  TitleHook title;
+};
+
+// How the window stands on screen, as last seen or set.
+struct ScreenState {
+  bool iconified = false;
+  bool view_hidden = false;          // the program hid the page, the window stays
+  std::optional<RgbaImage> overlay;  // the taskbar overlay on the window's icon
+};
+
 struct WindowEntry {
-  WindowRegistry* registry = nullptr;
+  WindowTable* registry = nullptr;
   ShellContext* context = nullptr;
   std::string label;
-
-  NavigationHook on_navigation;
-  NewWindowHook on_new_window;
-  DownloadHook on_download;
-  TitleHook on_title;
+  WindowHooks hooks;
 
   // Principal windows get the channel and their own page scripts; popups never do.
   bool channel_window = false;
@@ -94,39 +105,36 @@ struct WindowEntry {
   PopupReadiness popup;
   PlacementTracker tracker;
   CloseRequest close;
-
-  bool iconified = false;
-  bool webview_hidden = false;
-  std::optional<RgbaImage> overlay;
+  ScreenState screen;
   CrashReload crash_reload;
 };
 
-// The entry a view or window belongs to (null when none).
+// The entry a view or window belongs to (null when none); window_entry.cpp.
 WindowEntry* entry_of_view(WebKitWebView* view);
 WindowEntry* entry_of_window(GtkWindow* window);
 void attach_entry(WindowEntry& entry);
 void detach_entry(WindowEntry& entry);
 
 // Signal wiring, one place per object: the web view's (navigation, new windows, title, loads,
-// page calls) and the window's (geometry, state, focus, close).
+// page calls; view_signals.cpp) and the window's (geometry, state, focus, close;
+// window_signals.cpp).
 void connect_view_signals(WindowEntry& entry);
 void connect_window_signals(WindowEntry& entry);
 void disconnect_signals(WindowEntry& entry);
 
-// Geometry helpers shared by the handle and the signal handlers.
+// Showing and placing, shared by the handle and the signal handlers; window_showing.cpp.
 int scale_of(const WindowEntry& entry);
 void track_placement(WindowEntry& entry);  // reads the window now (it is on screen)
 void move_to_tracked(WindowEntry& entry);  // before every show
 void notify_placement(WindowEntry& entry);
-
 // Shows the window (moving it to its tracked place first) and presents it.
 void show_entry(WindowEntry& entry, const std::string& startup_id);
 void focus_view(WindowEntry& entry);
 // A timestamp the window manager accepts for presenting the window (the X server's time).
 guint32 present_time(const WindowEntry& entry);
 
-// Sends the window listener one event. A close request's event can cancel the close while the
-// listener runs; see request_close.
+// The window listener; window_events.cpp. Sends it one event. A close request's event can
+// cancel the close while the listener runs; see request_close.
 void send_window_event(WindowEntry& entry, WindowEventKind kind);
 
 // Asks the listener about closing the window (the user's or the page's request). The entry may

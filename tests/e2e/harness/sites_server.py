@@ -186,7 +186,8 @@ class SitesHandler(http.server.BaseHTTPRequestHandler):
                   "path": self.url_path, "query": url.query, "target": self.path,
                   "harness": self.url_path.startswith("/_e2e/")}
         for name in ("Referer", "Origin", "Sec-Fetch-Dest", "Sec-Fetch-Mode", "Sec-Fetch-Site",
-                     "Sec-Fetch-User", "User-Agent", "Range", "Accept"):
+                     "Sec-Fetch-User", "User-Agent", "Range", "Accept", "Cache-Control",
+                     "Pragma"):
             if name in self.headers:
                 record[name.lower()] = self.headers[name]
         if self.body and not record["harness"]:

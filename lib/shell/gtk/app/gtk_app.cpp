@@ -155,6 +155,8 @@ Status GtkApp::initialize_windows() {
   context_.ui = ui_.get();
   context_.spawn = [this](std::function<void()> task) { spawn(std::move(task)); };
   context_.application = instance_->application();
+  zoom_ = std::make_unique<ZoomMemory>(config_.identifier);
+  context_.zoom = zoom_.get();
   windows_ = std::make_unique<WindowRegistry>(context_);
   if (placement_) placement_->attach(context_, *windows_);
   if (Status ready = windows_->init(); !ready) return ready;
@@ -237,6 +239,7 @@ void GtkApp::wind_down() {
       std::cerr << "Failed to save the window placement: " << saved.error().text << std::endl;
     }
   }
+  if (!setup_failed_) zoom_->flush();
   instance_->release();
   tray_.reset();
   windows_->close_all();

@@ -6,9 +6,11 @@
 #include "pravela/shell/blank_page.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "web/engine_tuning.hpp"
+#include "web/find_bar.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/page_scripts.hpp"
 #include "web/shared_web_context.hpp"
+#include "web/user_input.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_handle.hpp"
 #include "web/window_limits.hpp"
@@ -76,7 +78,7 @@ GObjectPtr<GtkWindow> new_window(const ShellContext& context, const WindowSpec& 
   gtk_window_set_default_size(window, static_cast<gint>(size.width),
                               static_cast<gint>(size.height));
   if (spec.min_inner_size) apply_minimum_size(window, *spec.min_inner_size);
-  gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
+  gtk_container_add(GTK_CONTAINER(widget), add_find_bar(view));
   gtk_widget_show(GTK_WIDGET(view));
   if (spec.shell_handles_dropped_files) {
     // The shell takes drops for itself, which here means the page never sees them.
@@ -175,6 +177,7 @@ WindowEntry& WindowTable::keep(std::unique_ptr<WindowEntry> entry) {
   attach_entry(kept);
   connect_view_signals(kept);
   connect_window_signals(kept);
+  connect_user_input(kept);
   entries_.emplace(kept.label, std::move(entry));
   std::lock_guard lock(labels_mutex_);
   labels_.insert(kept.label);

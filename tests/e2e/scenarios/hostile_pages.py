@@ -587,7 +587,8 @@ class HostilePages(Scenario):
         foreign = self.sites.wait_doc(host=FOREIGN_HOST, path="/pagina", frame="top")
         foreign.wait_event("load")
         callers = {"foreign": (foreign, main)}
-        addresses = {"social": "https://facebook.com/janela", "foreign": f"https://{FOREIGN_HOST}/janela"}
+        addresses = {"social": "https://facebook.com/janela",
+                     "foreign": f"https://{FOREIGN_HOST}/janela"}
         for case in NEW_WINDOWS:
             with self.subTest(row=case["row"]):
                 doc, window = callers[case["from"]]

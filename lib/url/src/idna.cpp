@@ -1,11 +1,10 @@
 // Domain to ASCII: UTS #46 through ICU with the flags the URL Standard sets.
-#include <unicode/uidna.h>
-
 #include <algorithm>
 #include <climits>
 #include <iterator>
 #include <memory>
 
+#include "icu_uts46.hpp"
 #include "internal.hpp"
 
 namespace pravela::url {
@@ -18,20 +17,21 @@ constexpr std::uint32_t kIgnoredErrors =
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
 
 struct IdnaCloser {
-  void operator()(UIDNA* idna) const { uidna_close(idna); }
+  void operator()(UIDNA* idna) const { detail::icu_uts46()->close(idna); }
 };
 
 // One converter for the process: ICU documents UTS46 instances as immutable and safe to use
 // from several threads at once.
 const UIDNA* converter() {
-  static const std::unique_ptr<UIDNA, IdnaCloser> instance = [] {
+  static const std::unique_ptr<UIDNA, IdnaCloser> instance{[]() -> UIDNA* {
+    const detail::IcuUts46* icu = detail::icu_uts46();
+    if (icu == nullptr) return nullptr;
     UErrorCode status = U_ZERO_ERROR;
-    UIDNA* idna =
-        uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                            UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                        &status);
-    return std::unique_ptr<UIDNA, IdnaCloser>(U_SUCCESS(status) ? idna : nullptr);
-  }();
+    UIDNA* idna = icu->open(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
+                                UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                            &status);
+    return U_SUCCESS(status) ? idna : nullptr;
+  }()};
   return instance.get();
 }
 
@@ -105,9 +105,9 @@ std::optional<std::string> uts46_to_ascii(std::string_view original) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    const int32_t length =
-        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()), out.data(),
-                               static_cast<int32_t>(out.size()), &info, &status);
+    const int32_t length = detail::icu_uts46()->name_to_ascii(
+        idna, domain.data(), static_cast<int32_t>(domain.size()), out.data(),
+        static_cast<int32_t>(out.size()), &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.assign(static_cast<std::size_t>(length) + 1, '\0');
       continue;

@@ -18,6 +18,7 @@
 #include "harness.hpp"
 #include "pravela/shell/channel.hpp"
 #include "pravela/shell/command.hpp"
+#include "pravela/shell/download_names.hpp"
 #include "pravela/shell/permissions.hpp"
 #include "web/downloads.hpp"
 #include "x11_icon.hpp"
@@ -811,7 +812,7 @@ TEST(Downloads, NeverWriteThroughANameInDownloadsTheShellDidNotMake) {
   ASSERT_EQ(symlink((outside + "/notes").c_str(), (folder + "/via (1).txt.wkdownload").c_str()), 0);
   // Nine clashes for the long name: its tenth alternative still fits with every suffix.
   for (int n = 0; n <= 9; ++n) {
-    std::string name = n == 0 ? long_name : shell::gtk::numbered_name(long_name, n);
+    std::string name = n == 0 ? long_name : shell::numbered_name(long_name, n);
     std::ofstream(folder + "/" + name) << "mine";
   }
   const auto outside_before = folder_state(outside);
@@ -829,7 +830,7 @@ TEST(Downloads, NeverWriteThroughANameInDownloadsTheShellDidNotMake) {
   EXPECT_EQ(log.finished[0].path, std::optional<std::string>(folder + "/via (1).txt"));
   EXPECT_EQ(inside["via (1).txt"], "the page's bytes");
   ASSERT_TRUE(log.finished[1].success);
-  const std::string tenth = shell::gtk::numbered_name(long_name, 10);
+  const std::string tenth = shell::numbered_name(long_name, 10);
   EXPECT_EQ(log.finished[1].path, std::optional<std::string>(folder + "/" + tenth));
   EXPECT_EQ(inside[tenth], "long");
   // Nothing else: no temporary file or folder stays behind.

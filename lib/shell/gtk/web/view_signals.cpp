@@ -1,10 +1,15 @@
 // The web view side of a window: navigation decisions (top-level only), new windows, the title,
 // load tracking for the channel's admission, and the window's close by its page.
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "common/guarded.hpp"
+#include "pravela/shell/blank_page.hpp"
+#include "pravela/shell/crash_reload.hpp"
 #include "pravela/shell/navigation_policy.hpp"
+#include "pravela/shell/popup_geometry.hpp"
 #include "web/page_calls.hpp"
 #include "web/window_entry.hpp"
 #include "web/windows.hpp"
@@ -121,11 +126,12 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   auto& entry = *static_cast<WindowEntry*>(data);
   WindowRegistry* registry = entry.registry;
   const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // No address is an empty window; one that does not parse is no window at all.
   std::optional<url::Url> target =
-      url::parse(address != nullptr && *address != '\0' ? address : "about:blank");
+      address == nullptr || *address == '\0' ? blank_page() : url::parse(address);
   if (!target) return nullptr;
   PopupRequest request;
-  auto environment = std::make_shared<ViewEnvironment>(view, &request);
+  auto environment = std::make_shared<PopupOpener>(view, &request);
   // The requested geometry is known only at ready-to-show, where the shell applies it.
   NewWindowFeatures features{
       .inner_size = std::nullopt, .position = std::nullopt, .environment = environment};
@@ -144,27 +150,22 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   return GTK_WIDGET(served->view);
 }
 
-// There is no flag for "the page asked for a size": `open()` without features and links report
-// the opener's size (or WebKit's 100 x 100 minimum), and no position reports 0,0. What differs
-// from those was asked for. (A page asking for exactly its opener's size gets the default.)
-bool size_requested(const WindowEntry& entry, const GdkRectangle& geometry) {
-  if (geometry.width <= 0 || geometry.height <= 0) return false;
-  if (geometry.width == 100 && geometry.height == 100) return false;
-  return geometry.width != entry.popup.opener_width || geometry.height != entry.popup.opener_height;
-}
-
-void apply_requested_geometry(WindowEntry& entry, const GdkRectangle& geometry) {
+void apply_requested_geometry(WindowEntry& entry, const GdkRectangle& reported) {
+  const RequestedGeometry asked = requested_popup_geometry(
+      {reported.x, reported.y, reported.width, reported.height}, entry.popup.opener_size);
   GtkWindow* window = entry.window.get();
   int scale = scale_of(entry);
-  if (size_requested(entry, geometry)) {
-    gtk_window_set_default_size(window, geometry.width, geometry.height);
-    gtk_window_resize(window, geometry.width, geometry.height);
-    entry.tracker.resized_to({static_cast<std::uint32_t>(geometry.width * scale),
-                              static_cast<std::uint32_t>(geometry.height * scale)});
+  if (asked.size) {
+    const auto width = static_cast<gint>(asked.size->width);
+    const auto height = static_cast<gint>(asked.size->height);
+    gtk_window_set_default_size(window, width, height);
+    gtk_window_resize(window, width, height);
+    entry.tracker.resized_to({asked.size->width * static_cast<std::uint32_t>(scale),
+                              asked.size->height * static_cast<std::uint32_t>(scale)});
   }
-  if (geometry.x != 0 || geometry.y != 0) {
-    gtk_window_move(window, geometry.x, geometry.y);
-    entry.tracker.moved_to({geometry.x * scale, geometry.y * scale});
+  if (asked.position) {
+    gtk_window_move(window, asked.position->x, asked.position->y);
+    entry.tracker.moved_to({asked.position->x * scale, asked.position->y * scale});
   }
 }
 
@@ -249,18 +250,15 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
     entry.navigation.committed = parsed;
 }
 
-// A page that kills its web process at every load comes back once per gap, never in a loop.
-constexpr gint64 kCrashReloadGap = 10 * G_USEC_PER_SEC;
-
 void reload_after_crash(WindowEntry& entry) {
-  entry.last_crash_reload = g_get_monotonic_time();
   webkit_web_view_reload(entry.view);
 }
 
 // The source is removed with the entry's signals, so the entry is alive whenever this runs.
 gboolean on_crash_reload_due(gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  entry.crash_reload_source = 0;
+  entry.crash_reload.waiting_source = 0;
+  entry.crash_reload.rule.reload_was_due(std::chrono::steady_clock::now());
   reload_after_crash(entry);
   return G_SOURCE_REMOVE;
 }
@@ -268,17 +266,22 @@ gboolean on_crash_reload_due(gpointer data) noexcept {
 void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                            gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  // A crashed page would leave a dead window for good, still showing its last picture: load it
-  // again, at once the first time and then no sooner than a gap after the last reload.
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || entry.crash_reload_source != 0) return;
-  const gint64 now = g_get_monotonic_time();
-  const gint64 due = entry.last_crash_reload == 0 ? now : entry.last_crash_reload + kCrashReloadGap;
-  if (due <= now) {
-    reload_after_crash(entry);
-    return;
+  const WebProcessEnd end = reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API
+                                ? WebProcessEnd::EndedByProgram
+                                : WebProcessEnd::Died;
+  const CrashReloadStep step =
+      entry.crash_reload.rule.process_ended(end, std::chrono::steady_clock::now());
+  switch (step.action) {
+    case CrashReloadStep::Action::None:
+      return;
+    case CrashReloadStep::Action::ReloadNow:
+      reload_after_crash(entry);
+      return;
+    case CrashReloadStep::Action::ReloadLater:
+      entry.crash_reload.waiting_source =
+          g_timeout_add(static_cast<guint>(step.delay.count()), on_crash_reload_due, &entry);
+      return;
   }
-  entry.crash_reload_source =
-      g_timeout_add(static_cast<guint>((due - now) / 1000 + 1), on_crash_reload_due, &entry);
 }
 
 gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) noexcept {

@@ -10,6 +10,7 @@
 
 #include "common/context.hpp"
 #include "common/gobject_ptr.hpp"
+#include "pravela/shell/crash_reload.hpp"
 #include "pravela/shell/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
 #include "pravela/url/url.hpp"
@@ -25,15 +26,15 @@ struct PopupRequest {
   WebKitWebView* built = nullptr;
 };
 
-// The environment a new-window request carries: the requesting view, which the popup's view
-// must be related to (that keeps `window.opener` and the handle the page holds), and the
-// request while it is being decided.
-class ViewEnvironment final : public WebViewEnvironment {
+// The shell's web-view environment of a new-window request: the requesting view, which the
+// popup's view must be related to (that keeps `window.opener` and the handle the page holds),
+// and the request while it is being decided.
+class PopupOpener final : public WebViewEnvironment {
  public:
-  ViewEnvironment(WebKitWebView* opener, PopupRequest* request)
+  PopupOpener(WebKitWebView* opener, PopupRequest* request)
       : opener_(ref_object(opener)), request_(request) {}
   WebKitWebView* opener() const { return opener_.get(); }
-  // Null once the request is decided: a window built later from this environment serves no
+  // Null once the request is decided: a window built later with this opener serves no
   // request.
   PopupRequest* request() const { return request_; }
   void end_request() { request_ = nullptr; }
@@ -57,8 +58,13 @@ struct PopupReadiness {
   bool show_when_ready = false;
   bool ready_seen = false;
   // The opener's view size when the popup was built: `open()` without features reports it.
-  int opener_width = -1;
-  int opener_height = -1;
+  LogicalSize opener_size;
+};
+
+// Reloading a page whose web process died: the rule, and the reload waiting out its gap.
+struct CrashReload {
+  CrashReloadRule rule;
+  guint waiting_source = 0;
 };
 
 // A close request in progress: the listener may cancel it.
@@ -92,8 +98,7 @@ struct WindowEntry {
   bool iconified = false;
   bool webview_hidden = false;
   std::optional<RgbaImage> overlay;
-  gint64 last_crash_reload = 0;   // monotonic microseconds
-  guint crash_reload_source = 0;  // a reload waiting out the gap after the last one
+  CrashReload crash_reload;
 };
 
 // The entry a view or window belongs to (null when none).

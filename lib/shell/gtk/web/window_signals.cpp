@@ -98,8 +98,8 @@ void connect_window_signals(WindowEntry& entry) {
 void disconnect_signals(WindowEntry& entry) {
   g_signal_handlers_disconnect_by_data(entry.window.get(), &entry);
   g_signal_handlers_disconnect_by_data(entry.view, &entry);
-  if (entry.crash_reload_source != 0) g_source_remove(entry.crash_reload_source);
-  entry.crash_reload_source = 0;
+  if (entry.crash_reload.waiting_source != 0) g_source_remove(entry.crash_reload.waiting_source);
+  entry.crash_reload.waiting_source = 0;
 }
 
 int scale_of(const WindowEntry& entry) {

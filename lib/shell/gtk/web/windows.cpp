@@ -1,12 +1,14 @@
 #include "web/windows.hpp"
 
+#include <algorithm>
 #include <utility>
 
+#include "pravela/shell/blank_page.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "web/engine_tuning.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/page_scripts.hpp"
-#include "web/web_environment.hpp"
+#include "web/shared_web_context.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_handle.hpp"
 
@@ -25,7 +27,7 @@ GObjectPtr<WebKitSettings> principal_settings() {
   return settings;
 }
 
-Status check_spec(const WindowSpec& spec, const ViewEnvironment* related) {
+Status check_spec(const WindowSpec& spec, const PopupOpener* related) {
   if (spec.label.empty()) return fail("a window needs a label");
   if (spec.environment && related == nullptr) {
     return fail("window " + spec.label + ": the web-view environment is not the shell's");
@@ -51,11 +53,11 @@ WindowRegistry::~WindowRegistry() {
 }
 
 Status WindowRegistry::init() {
-  if (environment_) return {};
+  if (web_context_) return {};
   if (context_.app == nullptr || context_.ui == nullptr) {
     return fail("the window registry needs the application and its UI thread");
   }
-  WebEnvironmentHooks hooks;
+  SharedWebContextHooks hooks;
   hooks.is_channel_view = [](WebKitWebView* view) {
     WindowEntry* entry = entry_of_view(view);
     return entry != nullptr && entry->channel_window;
@@ -64,9 +66,9 @@ Status WindowRegistry::init() {
     WindowEntry* entry = entry_of_view(view);
     return entry != nullptr ? entry->on_download : DownloadHook{};
   };
-  auto environment = WebEnvironment::create(context_.identifier, std::move(hooks));
-  if (!environment) return std::unexpected(environment.error());
-  environment_ = std::move(*environment);
+  auto web_context = SharedWebContext::create(context_.identifier, std::move(hooks));
+  if (!web_context) return std::unexpected(web_context.error());
+  web_context_ = std::move(*web_context);
 
   TaskSpawner spawn = context_.spawn;
   if (!spawn) return fail("the window registry needs a way to run host commands on a worker");
@@ -83,8 +85,8 @@ Result<std::shared_ptr<Window>> WindowRegistry::build(WindowSpec spec) {
 }
 
 Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
-  if (!environment_) return fail("the window registry is not initialized");
-  const auto* related = dynamic_cast<const ViewEnvironment*>(spec.environment.get());
+  if (!web_context_) return fail("the window registry is not initialized");
+  const auto* related = dynamic_cast<const PopupOpener*>(spec.environment.get());
   if (Status usable = check_spec(spec, related); !usable) return std::unexpected(usable.error());
   if (entries_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
 
@@ -106,15 +108,15 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
     view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related->opener()));
     GtkAllocation opener{};
     gtk_widget_get_allocation(GTK_WIDGET(related->opener()), &opener);
-    entry->popup.opener_width = opener.width;
-    entry->popup.opener_height = opener.height;
+    entry->popup.opener_size = {static_cast<std::uint32_t>(std::max(opener.width, 0)),
+                                static_cast<std::uint32_t>(std::max(opener.height, 0))};
   } else {
     auto manager = adopt_object(webkit_user_content_manager_new());
-    add_page_scripts(manager.get(), spec.document_start_scripts, environment_->gate_property(),
-                     environment_->gate_token());
+    add_page_scripts(manager.get(), spec.document_start_scripts, web_context_->gate_property(),
+                     web_context_->gate_token());
     auto settings = principal_settings();
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                        environment_->context(), "user-content-manager",
+                                        web_context_->context(), "user-content-manager",
                                         manager.get(), "settings", settings.get(), nullptr));
   }
   entry->view = view;
@@ -190,7 +192,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_default_popup(
   } while (entries_.contains(label));
   WindowSpec spec{
       .label = label,
-      .initial_url = *url::parse("about:blank"),
+      .initial_url = blank_page(),
       .title = "",
       .inner_size = std::nullopt,
       .min_inner_size = std::nullopt,

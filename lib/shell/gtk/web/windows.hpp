@@ -23,8 +23,8 @@
 
 namespace pravela::shell::gtk {
 
-class WebEnvironment;  // web context, web-process extension, gate scheme, downloads
-struct WindowEntry;    // one built window and its web view (UI thread only)
+class SharedWebContext;  // web context, web-process extension, gate scheme, downloads
+struct WindowEntry;      // one built window and its web view (UI thread only)
 
 class WindowRegistry {
  public:
@@ -85,7 +85,7 @@ class WindowRegistry {
   std::optional<CommandReply> run_shell_command(const PageCall& call);
 
   ShellContext& context_;
-  std::unique_ptr<WebEnvironment> environment_;
+  std::unique_ptr<SharedWebContext> web_context_;
   std::unique_ptr<CommandChannel> channel_;
   std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> entries_;  // UI thread
   std::string startup_id_;                                                    // UI thread

@@ -47,7 +47,8 @@ std::wstring SingleInstance::window_class_name(const std::string& identifier) {
 }
 
 Result<SingleInstance::Role> SingleInstance::claim(const std::vector<std::string>& argv) {
-  if (identifier_.empty()) return fail("the single-instance guard needs the application identifier");
+  if (identifier_.empty())
+    return fail("the single-instance guard needs the application identifier");
   const std::wstring name = mutex_name(identifier_);
   mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
   if (mutex_ == nullptr) return fail(last_error_text("the single-instance mutex"));
@@ -101,10 +102,9 @@ SingleInstance::Role SingleInstance::forward(const ForwardedLaunch& launch) {
   data.lpData = const_cast<char*>(message.data());
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   DWORD_PTR answer = 0;
-  LRESULT sent = SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                                     SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                                     static_cast<UINT>(std::max<long long>(left.count(), 1)),
-                                     &answer);
+  LRESULT sent = SendMessageTimeoutW(
+      target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG | SMTO_BLOCK,
+      static_cast<UINT>(std::max<long long>(left.count(), 1)), &answer);
   return sent != 0 && answer == TRUE ? Role::Forwarded : Role::Separate;
 }
 

@@ -9,9 +9,9 @@ namespace {
 template <class Function>
 Function user32_entry(const char* name) {
   HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  return user32 != nullptr ? reinterpret_cast<Function>(
-                                 reinterpret_cast<void*>(GetProcAddress(user32, name)))
-                           : nullptr;
+  return user32 != nullptr
+             ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
+             : nullptr;
 }
 
 }  // namespace
@@ -47,8 +47,8 @@ UINT dpi_at(POINT point) {
   HMONITOR monitor = MonitorFromPoint(point, MONITOR_DEFAULTTOPRIMARY);
   if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
     using GetDpi = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
-    auto get_dpi =
-        reinterpret_cast<GetDpi>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+    auto get_dpi = reinterpret_cast<GetDpi>(
+        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
     UINT x = 0;
     UINT y = 0;
     if (get_dpi != nullptr && SUCCEEDED(get_dpi(monitor, MDT_EFFECTIVE_DPI, &x, &y)) && x != 0) {

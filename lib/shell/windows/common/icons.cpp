@@ -71,8 +71,8 @@ Result<IconHandle> icon_from_image(const RgbaImage& image) {
   std::vector<std::uint8_t> bgra = premultiplied_bgra(image);
   std::memcpy(bits, bgra.data(), bgra.size());
   // The mask is unused for a 32-bit image with alpha, but an icon needs one.
-  HBITMAP mask = CreateBitmap(static_cast<int>(image.width), static_cast<int>(image.height), 1, 1,
-                              nullptr);
+  HBITMAP mask =
+      CreateBitmap(static_cast<int>(image.width), static_cast<int>(image.height), 1, 1, nullptr);
   ICONINFO info{};
   info.fIcon = TRUE;
   info.hbmColor = color;
@@ -131,14 +131,15 @@ Result<RgbaImage> decode_png(std::span<const unsigned char> png) {
   if (png.empty()) return fail("the PNG data is empty");
   ComScope com;
   ComPtr<IWICImagingFactory> factory;
-  HRESULT result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()));
+  HRESULT result =
+      CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                       IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()));
   if (FAILED(result)) return fail("the imaging component is missing: " + hresult_text(result));
   ComPtr<IWICStream> stream;
   result = factory->CreateStream(stream.out());
   if (SUCCEEDED(result)) {
-    result = stream->InitializeFromMemory(const_cast<BYTE*>(png.data()),
-                                          static_cast<DWORD>(png.size()));
+    result =
+        stream->InitializeFromMemory(const_cast<BYTE*>(png.data()), static_cast<DWORD>(png.size()));
   }
   ComPtr<IWICBitmapDecoder> decoder;
   if (SUCCEEDED(result)) {
@@ -150,9 +151,9 @@ Result<RgbaImage> decode_png(std::span<const unsigned char> png) {
   ComPtr<IWICFormatConverter> converter;
   if (SUCCEEDED(result)) result = factory->CreateFormatConverter(converter.out());
   if (SUCCEEDED(result)) {
-    result = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppRGBA,
-                                   WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom);
+    result =
+        converter->Initialize(frame.get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone,
+                              nullptr, 0.0, WICBitmapPaletteTypeCustom);
   }
   UINT width = 0;
   UINT height = 0;

@@ -1,8 +1,8 @@
 #include "desktop/known_folders.hpp"
 
-#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include "common/wide.hpp"
 
@@ -24,6 +24,10 @@ Result<std::wstring> known_folder(const KNOWNFOLDERID& id, const char* name) {
 
 Result<std::wstring> user_config_folder() {
   return known_folder(FOLDERID_RoamingAppData, "application data");
+}
+
+Result<std::wstring> user_local_data_folder() {
+  return known_folder(FOLDERID_LocalAppData, "local application data");
 }
 
 Result<std::wstring> downloads_folder() {

@@ -3,8 +3,8 @@
 // place where the system shows nothing that a test could read.
 #pragma once
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 namespace pravela::shell::windows {
 

@@ -90,14 +90,13 @@ Status write_placement_file(const std::wstring& path, const PlacementMap& entrie
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return fail(last_error_text("cannot create " + to_utf8(temporary)));
   DWORD written = 0;
-  bool complete = WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written,
-                            nullptr) &&
-                  written == text.size() && FlushFileBuffers(file.get());
+  bool complete =
+      WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+      written == text.size() && FlushFileBuffers(file.get());
   std::string failure = complete ? std::string() : last_error_text("cannot write the placement");
   file.close();
-  if (complete &&
-      !MoveFileExW(temporary.c_str(), path.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (complete && !MoveFileExW(temporary.c_str(), path.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     complete = false;
     failure = last_error_text("cannot replace " + to_utf8(path));
   }
@@ -119,8 +118,8 @@ void remove_interrupted_writes(const std::wstring& path) {
     if (name.size() != prefix.size() + 8 || name.compare(0, prefix.size(), prefix) != 0) continue;
     bool hex = true;
     for (std::size_t i = prefix.size(); i < name.size(); ++i) hex = hex && std::iswxdigit(name[i]);
-    bool plain = (found.dwFileAttributes &
-                  (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    bool plain =
+        (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
     // What cannot be removed stays for the next start.
     if (hex && plain) DeleteFileW((folder + L"\\" + name).c_str());
   } while (FindNextFileW(search, &found));

@@ -20,9 +20,8 @@ UINT taskbar_created_message() {
 }
 
 bool valid_utf8(std::string_view text) {
-  return text.empty() ||
-         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                             static_cast<int>(text.size()), nullptr, 0) > 0;
+  return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                             static_cast<int>(text.size()), nullptr, 0) > 0;
 }
 
 ATOM register_class() {
@@ -100,8 +99,7 @@ std::optional<TrayIconEvent> tray_event(UINT event, PhysicalPosition at) {
 TrayIcon::TrayIcon(TraySpec spec, App& app, NotificationArea& area)
     : spec_(std::move(spec)), app_(app), area_(area) {}
 
-Result<std::unique_ptr<TrayIcon>> TrayIcon::build(TraySpec spec, App& app,
-                                                  NotificationArea& area) {
+Result<std::unique_ptr<TrayIcon>> TrayIcon::build(TraySpec spec, App& app, NotificationArea& area) {
   if (register_class() == 0) return fail(last_error_text("the tray window class"));
   std::unique_ptr<TrayIcon> tray(new TrayIcon(std::move(spec), app, area));
   // Top-level but never shown: only such a window hears TaskbarCreated.

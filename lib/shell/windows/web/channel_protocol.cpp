@@ -74,8 +74,8 @@ std::optional<std::string> text_member(const nlohmann::json& message, const char
 }  // namespace
 
 std::string channel_script() {
-  return std::string(kChannelScript) + "(" + nlohmann::json(std::string(kChannelObjectName)).dump() +
-         ");\n";
+  return std::string(kChannelScript) + "(" +
+         nlohmann::json(std::string(kChannelObjectName)).dump() + ");\n";
 }
 
 std::optional<ChannelMessage> read_channel_message(std::string_view json) {

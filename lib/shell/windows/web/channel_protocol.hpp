@@ -29,9 +29,9 @@ struct ChannelMessage {
   };
   Kind kind = Kind::Call;
   std::string token;
-  std::uint64_t id = 0;         // calls only
-  std::string command;          // calls only
-  std::string arguments_json;   // calls only: the page's arguments as JSON text
+  std::uint64_t id = 0;        // calls only
+  std::string command;         // calls only
+  std::string arguments_json;  // calls only: the page's arguments as JSON text
   friend bool operator==(const ChannelMessage&, const ChannelMessage&) = default;
 };
 

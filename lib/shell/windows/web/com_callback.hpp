@@ -6,8 +6,8 @@
 #include <functional>
 #include <utility>
 
-#include <windows.h>
 #include <unknwn.h>
+#include <windows.h>
 
 namespace pravela::shell::windows {
 

@@ -25,7 +25,8 @@ std::optional<NewWindowAsked> read_new_window(ICoreWebView2NewWindowRequestedEve
   }
   if (SUCCEEDED(features->get_HasPosition(&has_position)) && has_position &&
       SUCCEEDED(features->get_Left(&left)) && SUCCEEDED(features->get_Top(&top))) {
-    asked.position = LogicalPosition{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)};
+    asked.position =
+        LogicalPosition{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)};
   }
   return asked;
 }

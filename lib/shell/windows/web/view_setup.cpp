@@ -125,15 +125,18 @@ PageCallSite call_site(WindowEntry& entry) {
       .channel_window = entry.channel_window,
       .committed = &entry.committed,
       .documents = &entry.documents,
-      .receive = [registry](PageCall call,
-                            ReplySink reply) { registry->channel().receive(std::move(call), reply); },
-      .answer = [registry, label](std::uint64_t generation, const std::string& token,
-                                  const std::string& json) {
-        WindowEntry* still = registry->entry(label);
-        if (still == nullptr || !still->view || !still->documents.reaches(generation, token)) return;
-        std::wstring text = to_wide(json);
-        still->view->PostWebMessageAsJson(text.c_str());
-      }};
+      .receive = [registry](
+                     PageCall call,
+                     ReplySink reply) { registry->channel().receive(std::move(call), reply); },
+      .answer =
+          [registry, label](std::uint64_t generation, const std::string& token,
+                            const std::string& json) {
+            WindowEntry* still = registry->entry(label);
+            if (still == nullptr || !still->view || !still->documents.reaches(generation, token))
+              return;
+            std::wstring text = to_wide(json);
+            still->view->PostWebMessageAsJson(text.c_str());
+          }};
 }
 
 void watch_download(WindowEntry& entry, ICoreWebView2DownloadStartingEventArgs* args) {
@@ -145,9 +148,9 @@ void watch_download(WindowEntry& entry, ICoreWebView2DownloadStartingEventArgs* 
   std::optional<StartedDownload> started = start_download(args, entry.on_download, *folder);
   ComPtr<ICoreWebView2DownloadOperation> operation;
   if (!started || FAILED(args->get_DownloadOperation(operation.out())) || !operation) return;
-  using StateChanged = Handler<ICoreWebView2StateChangedEventHandler,
-                               IID_ICoreWebView2StateChangedEventHandler,
-                               ICoreWebView2DownloadOperation*, IUnknown*>;
+  using StateChanged =
+      Handler<ICoreWebView2StateChangedEventHandler, IID_ICoreWebView2StateChangedEventHandler,
+              ICoreWebView2DownloadOperation*, IUnknown*>;
   auto told = std::make_shared<bool>(false);
   DownloadHook hook = entry.on_download;  // lives as long as the download, not the window
   EventRegistrationToken token{};
@@ -189,18 +192,18 @@ void subscribe(WindowEntry& entry) {
         });
       },
       [&](auto* handler) { return view->add_NavigationStarting(handler, &token); });
-  using SourceChanged = Handler<ICoreWebView2SourceChangedEventHandler,
-                                IID_ICoreWebView2SourceChangedEventHandler, ICoreWebView2*,
-                                ICoreWebView2SourceChangedEventArgs*>;
+  using SourceChanged =
+      Handler<ICoreWebView2SourceChangedEventHandler, IID_ICoreWebView2SourceChangedEventHandler,
+              ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*>;
   SourceChanged::attach(
       [=](ICoreWebView2*, ICoreWebView2SourceChangedEventArgs* args) {
         return with_entry(registry, label,
                           [&](WindowEntry& found) { on_source_changed(found, args); });
       },
       [&](auto* handler) { return view->add_SourceChanged(handler, &token); });
-  using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler,
-                                 IID_ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
-                                 ICoreWebView2ContentLoadingEventArgs*>;
+  using ContentLoading =
+      Handler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler,
+              ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
   ContentLoading::attach(
       [=](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
         return with_entry(registry, label, [&](WindowEntry& found) {
@@ -232,9 +235,9 @@ void subscribe(WindowEntry& entry) {
         return result;
       },
       [&](auto* handler) { return view->add_NewWindowRequested(handler, &token); });
-  using TitleChanged = Handler<ICoreWebView2DocumentTitleChangedEventHandler,
-                               IID_ICoreWebView2DocumentTitleChangedEventHandler, ICoreWebView2*,
-                               IUnknown*>;
+  using TitleChanged =
+      Handler<ICoreWebView2DocumentTitleChangedEventHandler,
+              IID_ICoreWebView2DocumentTitleChangedEventHandler, ICoreWebView2*, IUnknown*>;
   TitleChanged::attach(
       [=](ICoreWebView2*, IUnknown*) {
         return with_entry(registry, label, [](WindowEntry& found) { on_title(found); });
@@ -251,18 +254,18 @@ void subscribe(WindowEntry& entry) {
         });
       },
       [&](auto* handler) { return view->add_WebMessageReceived(handler, &token); });
-  using ProcessFailed = Handler<ICoreWebView2ProcessFailedEventHandler,
-                                IID_ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
-                                ICoreWebView2ProcessFailedEventArgs*>;
+  using ProcessFailed =
+      Handler<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler,
+              ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
   ProcessFailed::attach(
       [=](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
         return with_entry(registry, label,
                           [&](WindowEntry& found) { on_process_failed(found, args); });
       },
       [&](auto* handler) { return view->add_ProcessFailed(handler, &token); });
-  using CloseRequested = Handler<ICoreWebView2WindowCloseRequestedEventHandler,
-                                 IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*,
-                                 IUnknown*>;
+  using CloseRequested =
+      Handler<ICoreWebView2WindowCloseRequestedEventHandler,
+              IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
   CloseRequested::attach(
       [=](ICoreWebView2*, IUnknown*) {
         // The page closes its window as the user would: the listener may keep it.
@@ -366,7 +369,9 @@ void start_view(WindowEntry& entry, ICoreWebView2Environment* environment) {
           on_controller(found, controller);
         });
       },
-      [&](auto* handler) { return environment->CreateCoreWebView2Controller(entry.window, handler); });
+      [&](auto* handler) {
+        return environment->CreateCoreWebView2Controller(entry.window, handler);
+      });
   if (FAILED(started)) {
     entry.view_failure = "the web view cannot be made: " + hresult_text(started);
     if (entry.serving) entry.serving->deny();

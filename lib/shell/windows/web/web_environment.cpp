@@ -25,15 +25,16 @@ struct Loader {
 Result<Loader> load_loader() {
   // Looked up by name: the loader ships next to the executable, and a missing one must be a
   // clear start-up failure, not the system's "DLL not found" dialog before main.
-  HMODULE module = LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR |
-                                                                   LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module =
+      LoadLibraryExW(L"WebView2Loader.dll", nullptr,
+                     LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (module == nullptr) module = LoadLibraryW(L"WebView2Loader.dll");
   if (module == nullptr) return fail(last_error_text("WebView2Loader.dll cannot be loaded"));
   Loader loader;
   loader.get_version = reinterpret_cast<GetVersion>(reinterpret_cast<void*>(
       GetProcAddress(module, "GetAvailableCoreWebView2BrowserVersionString")));
-  loader.create = reinterpret_cast<CreateEnvironment>(reinterpret_cast<void*>(
-      GetProcAddress(module, "CreateCoreWebView2EnvironmentWithOptions")));
+  loader.create = reinterpret_cast<CreateEnvironment>(
+      reinterpret_cast<void*>(GetProcAddress(module, "CreateCoreWebView2EnvironmentWithOptions")));
   if (loader.get_version == nullptr || loader.create == nullptr) {
     return fail("WebView2Loader.dll lacks the functions the program needs");
   }
@@ -58,8 +59,8 @@ Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::wstrin
   made->version_ = version_text;
   std::optional<HRESULT> outcome;
   using Completed = Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                            IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                            HRESULT, ICoreWebView2Environment*>;
+                            IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                            ICoreWebView2Environment*>;
   HRESULT started = Completed::attach(
       [&](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
         outcome = result;

@@ -56,8 +56,9 @@ PhysicalSize inner_size(HWND window) {
   if (IsIconic(window)) {
     RECT rect = restored_rect(window);
     SIZE extra = frame_extra(window);
-    return PhysicalSize{static_cast<std::uint32_t>(std::max(0L, rect.right - rect.left - extra.cx)),
-                        static_cast<std::uint32_t>(std::max(0L, rect.bottom - rect.top - extra.cy))};
+    return PhysicalSize{
+        static_cast<std::uint32_t>(std::max(0L, rect.right - rect.left - extra.cx)),
+        static_cast<std::uint32_t>(std::max(0L, rect.bottom - rect.top - extra.cy))};
   }
   RECT client{};
   GetClientRect(window, &client);
@@ -102,7 +103,8 @@ PlacementEntry placement_of(HWND window, bool maximized) {
   PhysicalPosition now = outer_position(window);
   PlacementEntry entry;
   entry.width = static_cast<std::uint32_t>(std::max(0L, restored.right - restored.left - extra.cx));
-  entry.height = static_cast<std::uint32_t>(std::max(0L, restored.bottom - restored.top - extra.cy));
+  entry.height =
+      static_cast<std::uint32_t>(std::max(0L, restored.bottom - restored.top - extra.cy));
   entry.x = maximized ? now.x : restored.left;
   entry.y = maximized ? now.y : restored.top;
   entry.prev_x = restored.left;

@@ -113,8 +113,9 @@ Result<bool> WindowHandle::is_maximized() {
 }
 
 Result<PhysicalPosition> WindowHandle::outer_position() {
-  return with_entry<Result<PhysicalPosition>>(
-      [](WindowEntry& entry) -> Result<PhysicalPosition> { return windows::outer_position(entry.window); });
+  return with_entry<Result<PhysicalPosition>>([](WindowEntry& entry) -> Result<PhysicalPosition> {
+    return windows::outer_position(entry.window);
+  });
 }
 
 Result<PhysicalSize> WindowHandle::inner_size() {
@@ -131,7 +132,8 @@ Status WindowHandle::set_position(PhysicalPosition position) {
 
 Status WindowHandle::set_inner_size(PhysicalSize size) {
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
-    if (size.width == 0 || size.height == 0) return fail("an inner size needs a width and a height");
+    if (size.width == 0 || size.height == 0)
+      return fail("an inner size needs a width and a height");
     resize_inner(entry.window, size);
     return {};
   });

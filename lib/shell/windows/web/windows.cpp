@@ -19,8 +19,7 @@ constexpr wchar_t kClassName[] = L"Pravela.Window";
 constexpr LogicalSize kDefaultInnerSize{1024, 768};
 constexpr UINT_PTR kCrashReloadTimer = 1;
 
-LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
-                                  LPARAM lparam) noexcept;
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
 ATOM register_class() {
   static const ATOM atom = [] {
@@ -81,8 +80,8 @@ std::optional<LRESULT> handle_message(WindowEntry& entry, UINT message, WPARAM w
       send_window_event(entry, WindowEventKind::Other);
       return 0;
     case WM_ACTIVATE:
-      send_window_event(entry, LOWORD(wparam) != WA_INACTIVE ? WindowEventKind::Focused
-                                                             : WindowEventKind::Other);
+      send_window_event(
+          entry, LOWORD(wparam) != WA_INACTIVE ? WindowEventKind::Focused : WindowEventKind::Other);
       return std::nullopt;
     case WM_SETFOCUS:
       if (!entry.webview_hidden) focus_view(entry);
@@ -172,8 +171,8 @@ Result<std::shared_ptr<Window>> WindowRegistry::build(WindowSpec spec) {
 }
 
 Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
-  auto* request = const_cast<NewWindowRequest*>(
-      dynamic_cast<const NewWindowRequest*>(spec.environment.get()));
+  auto* request =
+      const_cast<NewWindowRequest*>(dynamic_cast<const NewWindowRequest*>(spec.environment.get()));
   if (Status usable = check_spec(spec, request); !usable) return std::unexpected(usable.error());
   if (entries_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
   if (register_class() == 0) return fail(last_error_text("the window class"));
@@ -285,6 +284,12 @@ void WindowRegistry::forget(const std::string& label) {
   if (gone->controller) gone->controller->Close();
   // A popup whose view never came: the page's request ends without a window.
   if (gone->serving) gone->serving->deny();
+}
+
+std::vector<std::string> WindowRegistry::labels() const {
+  std::vector<std::string> present;
+  for (const auto& [label, entry] : entries_) present.push_back(label);
+  return present;
 }
 
 void WindowRegistry::close_all() {

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <windows.h>
 
@@ -47,6 +48,8 @@ class WindowRegistry {
   // such window), and a remembered one applied to a window that is not shown yet.
   std::optional<PlacementEntry> placement(std::string_view label) const;
   void restore_placement(std::string_view label, const RestorePlan& plan);
+  // UI thread: the labels of the windows there are now.
+  std::vector<std::string> labels() const;
 
   // Internal to the Windows shell (UI thread).
   WindowEntry* entry(std::string_view label) const;

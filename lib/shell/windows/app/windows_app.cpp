@@ -120,8 +120,6 @@ Status WindowsApp::initialize_facilities() {
     }
     seen[facility.index()] = true;
   }
-  NotificationArea& area = options_.notification_area != nullptr ? *options_.notification_area
-                                                                 : system_notification_area();
   for (const Facility& facility : assembly_.facilities) {
     Status done = std::visit(
         Overloaded{[&](const SingleInstanceGuard& guard) -> Status {
@@ -149,14 +147,19 @@ Status WindowsApp::initialize_facilities() {
                      return {};
                    },
                    [&](const NotificationFacility&) -> Status {
-                     notifier_ = std::make_unique<Notifier>(
-                         area, [this] { return tray_ ? tray_->window() : nullptr; }, nullptr);
+                     // Made with the application icon, which is read next.
+                     notifications_installed_ = true;
                      return {};
                    }},
         facility);
     if (!done) return done;
   }
   return {};
+}
+
+NotificationArea& WindowsApp::notification_area() const {
+  return options_.notification_area != nullptr ? *options_.notification_area
+                                               : system_notification_area();
 }
 
 Status WindowsApp::initialize_icon() {
@@ -175,11 +178,10 @@ Status WindowsApp::initialize_icon() {
     if (Result<IconHandle> made = icon_from_image(*icon_)) window_icon_ = std::move(*made);
   }
   context_.window_icon = window_icon_.get();
-  if (notifier_) {
-    NotificationArea& area = options_.notification_area != nullptr ? *options_.notification_area
-                                                                   : system_notification_area();
+  if (notifications_installed_) {
     notifier_ = std::make_unique<Notifier>(
-        area, [this] { return tray_ ? tray_->window() : nullptr; }, icon_ ? &*icon_ : nullptr);
+        notification_area(), [this] { return tray_ ? tray_->window() : nullptr; },
+        icon_ ? &*icon_ : nullptr);
   }
   return {};
 }
@@ -317,9 +319,8 @@ Status WindowsApp::build_tray(TraySpec spec) {
   return run_on_ui(*ui_, [&]() -> Status {
     if (exit_requested_.load()) return fail(std::string(kUiThreadGoneText));
     if (tray_) return fail("the tray icon is already built");
-    NotificationArea& area = options_.notification_area != nullptr ? *options_.notification_area
-                                                                   : system_notification_area();
-    Result<std::unique_ptr<TrayIcon>> tray = TrayIcon::build(std::move(spec), *this, area);
+    Result<std::unique_ptr<TrayIcon>> tray =
+        TrayIcon::build(std::move(spec), *this, notification_area());
     if (!tray) return std::unexpected(tray.error());
     tray_ = std::move(*tray);
     return {};

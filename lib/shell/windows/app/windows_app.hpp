@@ -21,6 +21,7 @@
 
 namespace pravela::shell::windows {
 
+class NotificationArea;
 class Notifier;
 class TrayIcon;
 class WebEnvironment;
@@ -77,6 +78,7 @@ class WindowsApp final : public App {
   void run_setup();
   void receive(ForwardedLaunch launch);
   void wind_down();
+  NotificationArea& notification_area() const;
 
   AppAssembly assembly_;
   ShellConfig config_;
@@ -89,6 +91,7 @@ class WindowsApp final : public App {
   std::optional<DeepLinks> deep_links_;
   std::unique_ptr<WindowPlacement> placement_;
   bool opener_installed_ = false;
+  bool notifications_installed_ = false;
   std::unique_ptr<Notifier> notifier_;
   std::optional<RgbaImage> icon_;
   IconHandle window_icon_;

@@ -1,8 +1,10 @@
 #include "desktop/known_folders.hpp"
 
-#include <knownfolders.h>
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
+
+#include <knownfolders.h>
 
 #include "common/wide.hpp"
 

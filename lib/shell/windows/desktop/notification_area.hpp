@@ -3,8 +3,9 @@
 // place where the system shows nothing that a test could read.
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace pravela::shell::windows {
 

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"FileRefused", L"file:///C:/x.pdf", TRUE, FALSE, true, false, true},
         NavigationCase{"UnparsableRefused", L"https://exa mple.test/", TRUE, FALSE, true, false,
                        true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Navigation, ARedirectToTheApprovedAddressIsNotAskedAgain) {
   ApprovedAddress approved;
@@ -191,11 +191,9 @@ class Downloads : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
 
-  DownloadStarting starting(const std::wstring& name) {
-    DownloadStarting args;
+  static void offer(DownloadStarting& args, const std::wstring& name) {
     args.operation.uri = L"https://panel.test/files/" + name;
     args.proposed = L"C:\\Users\\someone\\Downloads\\" + name;
-    return args;
   }
   std::string read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -208,7 +206,8 @@ class Downloads : public ::testing::Test {
 TEST_F(Downloads, TheShellChoosesAFreeNameAndReservesIt) {
   fs::create_directories(folder);
   std::ofstream(folder / "report.pdf") << "the user's own file";
-  DownloadStarting args = starting(L"report.pdf");
+  DownloadStarting args;
+  offer(args, L"report.pdf");
   std::vector<DownloadEvent> heard;
   DownloadHook hook = [&](DownloadEvent& event) {
     heard.push_back(event);
@@ -235,7 +234,8 @@ TEST_F(Downloads, NamesWindowsCannotHoldAsOnePlainFileAreMadeSafe) {
   };
   for (const Row& row : {Row{L"a:b.txt", L"a_b.txt"}, Row{L"CON.txt", L"_CON.txt"},
                          Row{L"nul", L"_nul"}, Row{L"what?.pdf", L"what_.pdf"}}) {
-    DownloadStarting args = starting(row.suggested);
+    DownloadStarting args;
+    offer(args, row.suggested);
     std::optional<StartedDownload> started = start_download(&args, {}, folder.wstring());
     ASSERT_TRUE(started) << to_utf8(row.suggested);
     EXPECT_EQ(args.result_path, (folder / row.saved).wstring()) << to_utf8(row.suggested);
@@ -243,7 +243,8 @@ TEST_F(Downloads, NamesWindowsCannotHoldAsOnePlainFileAreMadeSafe) {
 }
 
 TEST_F(Downloads, AHookThatRefusesCancelsAndReservesNothing) {
-  DownloadStarting args = starting(L"x.bin");
+  DownloadStarting args;
+  offer(args, L"x.bin");
   std::optional<StartedDownload> started = start_download(
       &args, [](DownloadEvent&) { return false; }, folder.wstring());
   EXPECT_FALSE(started);
@@ -258,13 +259,15 @@ TEST_F(Downloads, TheEndIsToldOnceWithThePathOrAsAFailure) {
     heard.push_back(event);
     return true;
   };
-  DownloadStarting done = starting(L"done.txt");
+  DownloadStarting done;
+  offer(done, L"done.txt");
   std::optional<StartedDownload> finished = start_download(&done, hook, folder.wstring());
   ASSERT_TRUE(finished);
-  std::ofstream(finished->path) << "bytes";
+  std::ofstream(fs::path(finished->path)) << "bytes";
   finish_download(*finished, COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED, hook);
 
-  DownloadStarting broken = starting(L"broken.txt");
+  DownloadStarting broken;
+  offer(broken, L"broken.txt");
   std::optional<StartedDownload> interrupted = start_download(&broken, hook, folder.wstring());
   ASSERT_TRUE(interrupted);
   finish_download(*interrupted, COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED, hook);

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"LoneSurrogate",
                     R"({"kind":"call","token":"a","id":1,"command":"\ud800","args":""})",
                     std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ChannelMessages, AFarTooLongCommandNameIsNotACall) {
   std::string json = R"({"kind":"call","token":"a","id":1,"command":")" + std::string(300, 'x') +

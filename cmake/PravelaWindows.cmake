@@ -92,6 +92,14 @@ enable_language(RC)
 if(CMAKE_CROSSCOMPILING)
   set(PRAVELA_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH
       "The Wine prefix the Windows build runs its programs and tests in")
+  # Wine has no ICU: the tests' prefix gets the icu.dll of tools/windows/build-icu.sh in its
+  # System32, where Windows keeps its own.
+  set(PRAVELA_TEST_ICU_DLL "" CACHE FILEPATH
+      "The icu.dll the tests run with under Wine (tools/windows/build-icu.sh prints its path)")
+  set(system_dlls "")
+  if(PRAVELA_TEST_ICU_DLL)
+    set(system_dlls --system-dll "${PRAVELA_TEST_ICU_DLL}")
+  endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/windows/wine-run.sh"
-      "${PRAVELA_WINE_PREFIX}" --)
+      "${PRAVELA_WINE_PREFIX}" ${system_dlls} --)
 endif()

@@ -35,6 +35,7 @@ VIAddVersionKey /LANG=0 "CompanyName" "${NAME}"
 VIAddVersionKey /LANG=0 "FileDescription" "Instalador do ${NAME}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "LegalCopyright" "Pravela"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"

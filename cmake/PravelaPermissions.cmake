@@ -8,8 +8,8 @@
 # The compiler is a small host program on the URL library, so every URL pattern is checked by
 # the same parser that matches it at run time, and a bad source fails the build.
 
-# The program's own host commands; each gets an allow- and a deny- permission.
-set(PRAVELA_PROGRAM_COMMANDS notify open_outside set_badge)
+# The program's own host commands, each with an allow- and a deny- permission, are those of the
+# desktop command table (src/bridge/desktop_commands.hpp), which the compiler reads itself.
 # The enabled capabilities, one source file each.
 set(PRAVELA_CAPABILITY_SOURCES
     "${CMAKE_SOURCE_DIR}/capabilities/backoffice"
@@ -36,15 +36,11 @@ function(pravela_permission_table target panel_host)
   pravela_derive_names("${panel_host}" DERIVED)
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/permission-table-${target}")
   set(out "${out_dir}/permission_table_data.cpp")
-  set(command_args "")
-  foreach(command IN LISTS PRAVELA_PROGRAM_COMMANDS)
-    list(APPEND command_args --command "${command}")
-  endforeach()
   add_custom_command(
     OUTPUT "${out}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"
     COMMAND pravela_capability_compiler --panel-host "${panel_host}"
-            --backoffice-host "${DERIVED_BACKOFFICE}" ${command_args} --output "${out}"
+            --backoffice-host "${DERIVED_BACKOFFICE}" --output "${out}"
             ${PRAVELA_CAPABILITY_SOURCES}
     DEPENDS pravela_capability_compiler ${PRAVELA_CAPABILITY_SOURCES}
     COMMENT "Compiling the capabilities for ${panel_host}"

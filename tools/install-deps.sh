@@ -5,10 +5,15 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 mapfile -t wanted < <(grep -v '^\s*\(#\|$\)' "$here/packages.txt")
+# Names that installed packages provide count as installed: a Node.js build that carries its
+# own npm provides "npm", and asking for Debian's would conflict with it.
+provided=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2>/dev/null |
+             awk '$1 == "ii" { $1 = ""; print }' | tr ',' '\n' | sed 's/(.*//' | tr -d ' ' |
+             tr '\n' ' ') "
 missing=()
 for package in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+  [[ "$status" == "install ok installed" || "$provided" == *" $package "* ]] || missing+=("$package")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

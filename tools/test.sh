@@ -12,6 +12,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Every C++ file as clang-format writes it (.clang-format at the root); untracked files are
 # the developer's own business until they are added.
 (cd "$root" && git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run -Werror)
+# Python and JavaScript through their linters.
+"$root/tools/lint.sh"
 
 PRAVELA_BUILD_DIR="$root/build" "$root/tools/build.sh" -DPRAVELA_WERROR=ON
 (cd "$root/build" && ctest --output-on-failure --timeout 600)

@@ -4,7 +4,17 @@ import os
 import shutil
 import subprocess
 
-MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+
+def minibrowser():
+    """WebKitGTK's MiniBrowser, in the library folder of the engine the program is built against
+    (its place differs from one architecture to the next), or None."""
+    try:
+        libdir = subprocess.run(["pkg-config", "--variable=libdir", "webkit2gtk-4.1"],
+                                capture_output=True, text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    path = os.path.join(libdir, "webkit2gtk-4.1", "MiniBrowser")
+    return path if libdir and os.access(path, os.X_OK) else None
 
 
 class Contestant:
@@ -45,8 +55,10 @@ def build(world, program, floor, url, channel_call, raw_call, baseline=None):
             Contestant("floor-tuned", "floor, sandbox on, no acceleration",
                        lambda home: [floor, "--sandbox", "--no-acceleration", url]),
         ]
-    if os.access(MINIBROWSER, os.X_OK):
-        found.append(Contestant("minibrowser", "MiniBrowser", lambda home: [MINIBROWSER, url]))
+    engine_browser = minibrowser()
+    if engine_browser:
+        found.append(Contestant("minibrowser", "MiniBrowser",
+                                lambda home: [engine_browser, url]))
     chromium = shutil.which("chromium")
     if chromium and shutil.which("certutil"):
         found.append(Contestant(

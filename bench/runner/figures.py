@@ -47,7 +47,7 @@ class Run:
         self.doc = Doc(sites, {"doc": load["doc"], "href": load["href"]})
         stamp = self.doc.eval(LOAD_STAMP_JS) / 1000.0
         got = [r["time"] for r in sites.requests(since, host=self.world.panel_host,
-                                                  path="/panel", method="GET")]
+                                                 path="/panel", method="GET")]
         self.clocks_agree = bool(got) and self.launch <= got[0] <= stamp
         self.start_to_load = stamp - self.launch
         return self

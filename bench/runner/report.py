@@ -142,8 +142,8 @@ def _switch_rows(switch, row):
         row("window switch (ms)", "not available: the program showed no backoffice window")
         return
     there, back = _median(switch["there"]), _median(switch["back"])
-    row("window switch (ms)", "panel → backoffice shown", _fmt(there * 1000 if there else None,
-                                                              1), "", f"≤ {FRAME_MS:.0f} ms")
+    row("window switch (ms)", "panel → backoffice shown",
+        _fmt(there * 1000 if there else None, 1), "", f"≤ {FRAME_MS:.0f} ms")
     row("", "backoffice → panel shown", _fmt(back * 1000 if back else None, 1), "",
         f"≤ {FRAME_MS:.0f} ms")
     row("", f"in place: {'yes' if switch['in_place'] else 'NO'}")

@@ -78,7 +78,8 @@ def _round_trips(world, by_key, known, calls):
         if contestant is None or contestant.channel is None:
             continue
         log(f"round trip: {key}")
-        result = _with_run(world, contestant, known, _settled(lambda run: figures.round_trip(run, calls)))
+        result = _with_run(world, contestant, known,
+                           _settled(lambda run: figures.round_trip(run, calls)))
         if result is not None:
             found.setdefault(key, []).append(result)
     return found

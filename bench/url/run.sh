@@ -7,7 +7,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-"$here/../../build"}
-conformance=${2:-"$here/../../../shared/conformance"}
+conformance=${2:-"$here/../../tests/url/conformance"}
 binary="$build/bench/url/pravela_url_bench"
 [ -x "$binary" ] || { echo "missing $binary: build the target pravela_url_bench first" >&2; exit 1; }
 command -v node >/dev/null || { echo "node is not installed" >&2; exit 1; }

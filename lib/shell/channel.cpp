@@ -58,7 +58,7 @@ void CommandChannel::receive(PageCall call, ReplySink reply) {
   // Admission comes before anything else: a refused call learns nothing more about commands,
   // windows or arguments.
   if (Status admitted = admit_page_call(table_, call); !admitted) {
-    reply(std::unexpected(admitted.error()));
+    reply(failure_of(admitted));
     return;
   }
   std::shared_ptr<Window> window = app_.find_window(call.window_label);
@@ -68,7 +68,7 @@ void CommandChannel::receive(PageCall call, ReplySink reply) {
   }
   Result<CommandArguments> arguments = CommandArguments::parse(call.command, call.arguments_json);
   if (!arguments) {
-    reply(std::unexpected(arguments.error()));
+    reply(failure_of(arguments));
     return;
   }
   if (shell_commands_) {

@@ -1,5 +1,9 @@
 #include "bridge/notify.hpp"
 
+#include <expected>
+
+#include "bridge/desktop_commands.hpp"
+
 namespace pravela::bridge {
 namespace {
 
@@ -25,6 +29,14 @@ std::string first_scalar_values(std::string_view text, std::size_t limit) {
 shell::Status notify(shell::App& app, std::string_view title, std::string_view body) {
   return app.show_notification(first_scalar_values(title, kTitleLimit),
                                first_scalar_values(body, kBodyLimit));
+}
+
+shell::CommandReply NotifyCommand::run(shell::App& app, const shell::CommandCall& call) {
+  shell::Result<std::string> title = call.arguments.required_string("title");
+  if (!title) return shell::failure_of(title);
+  shell::Result<std::string> body = call.arguments.required_string("body");
+  if (!body) return shell::failure_of(body);
+  return reply_to_page(notify(app, *title, *body));
 }
 
 }  // namespace pravela::bridge

@@ -1,9 +1,11 @@
 #include "bridge/open_outside.hpp"
 
 #include <algorithm>
+#include <expected>
 #include <optional>
 #include <string>
 
+#include "bridge/desktop_commands.hpp"
 #include "pravela/config/config.hpp"
 #include "pravela/url/url.hpp"
 
@@ -25,6 +27,12 @@ shell::Status open_outside(shell::App& app, std::string_view url) {
     return shell::fail(std::string(kRefusedSchemeText) + scheme + ":");
   }
   return app.open_with_default_handler(parsed->href());
+}
+
+shell::CommandReply OpenOutsideCommand::run(shell::App& app, const shell::CommandCall& call) {
+  shell::Result<std::string> url = call.arguments.required_string("url");
+  if (!url) return shell::failure_of(url);
+  return reply_to_page(open_outside(app, *url));
 }
 
 }  // namespace pravela::bridge

@@ -1,5 +1,9 @@
 #include "config/placeholders.hpp"
 
+#include <optional>
+
+#include "pravela_resources.hpp"
+
 namespace pravela::config {
 namespace {
 
@@ -24,6 +28,13 @@ std::string replace_all(const std::string& text, std::string_view token, std::st
 std::string substitute_placeholders(std::string text, std::span<const Placeholder> pairs) {
   for (const auto& [token, value] : pairs) text = replace_all(text, token, value);
   return text;
+}
+
+shell::Result<std::string> fill_embedded_script(std::string_view resource,
+                                                std::span<const Placeholder> pairs) {
+  std::optional<std::span<const unsigned char>> stored = resources::find(resource);
+  if (!stored) return shell::fail("missing embedded resource " + std::string(resource));
+  return substitute_placeholders(std::string(stored->begin(), stored->end()), pairs);
 }
 
 }  // namespace pravela::config

@@ -25,10 +25,10 @@ shell::Result<url::Url> parse_site_address(std::string_view what, std::string_vi
 shell::Result<SiteAddresses> make_site_addresses(std::string_view panel_url_text,
                                                  std::string_view backoffice_origin_text) {
   shell::Result<url::Url> panel = parse_site_address("panel URL", panel_url_text);
-  if (!panel) return std::unexpected(panel.error());
+  if (!panel) return shell::failure_of(panel);
   shell::Result<url::Url> backoffice =
       parse_site_address("backoffice origin", backoffice_origin_text);
-  if (!backoffice) return std::unexpected(backoffice.error());
+  if (!backoffice) return shell::failure_of(backoffice);
 
   SiteAddresses sites;
   sites.panel_origin = panel->origin();

@@ -14,7 +14,7 @@ shell::Status build_main_window(shell::App& app, const url::Url& initial, std::s
                                 const config::SiteAddresses& sites) {
   shell::Result<std::string> titlebar_script =
       navigation::prepare_titlebar_script(sites.panel_origin);
-  if (!titlebar_script) return std::unexpected(titlebar_script.error());
+  if (!titlebar_script) return shell::failure_of(titlebar_script);
 
   shell::WindowSpec spec;
   spec.label = std::string(config::kMainWindowLabel);
@@ -36,7 +36,7 @@ shell::Status build_main_window(shell::App& app, const url::Url& initial, std::s
   spec.on_download = navigation::download_hook(app);
 
   shell::Result<std::shared_ptr<shell::Window>> built = app.build_window(std::move(spec));
-  if (!built) return std::unexpected(built.error());
+  if (!built) return shell::failure_of(built);
   return {};
 }
 

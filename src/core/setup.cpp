@@ -13,12 +13,12 @@ namespace pravela::core {
 
 shell::Status setup(shell::App& app) {
   shell::Result<config::SiteAddresses> sites = config::site_addresses_from_config();
-  if (!sites) return std::unexpected(sites.error());
+  if (!sites) return shell::failure_of(sites);
 
   url::Url initial = choose_initial_address(app, *sites);
 
   shell::Result<std::string> bridge_script = fill_bridge_script(*sites);
-  if (!bridge_script) return std::unexpected(bridge_script.error());
+  if (!bridge_script) return shell::failure_of(bridge_script);
 
   shell::Status main_window = build_main_window(app, initial, std::move(*bridge_script), *sites);
   if (!main_window) return main_window;

@@ -47,8 +47,7 @@ void assemble(shell::AppBuilder& builder) {
   builder.state().manage(std::make_shared<navigation::HiddenPages>());
 
   builder.set_command_handler(bridge::run_desktop_command);
-  // The badge is a window operation only; pages clear it on every change of their counters.
-  builder.set_ui_thread_commands({std::string(bridge::kSetBadgeCommand)});
+  builder.set_ui_thread_commands(bridge::DesktopCommands::ui_thread_names());
   builder.set_setup(setup);
   builder.set_window_listener(on_window_event);
 }

@@ -24,14 +24,14 @@ shell::Result<shell::RgbaImage> tray_image(shell::App& app) {
 }  // namespace
 
 shell::Status build_tray(shell::App& app) {
-  shell::Result<shell::MenuItem> open =
-      app.create_menu_item(std::string(kOpenItemId), std::string(kOpenItemText), true);
-  if (!open) return std::unexpected(open.error());
-  shell::Result<shell::MenuItem> quit =
-      app.create_menu_item(std::string(kQuitItemId), std::string(kQuitItemText), true);
-  if (!quit) return std::unexpected(quit.error());
+  shell::Result<shell::MenuItem> open = app.create_menu_item(
+      std::string(kOpenItemId), std::string(kOpenItemText), shell::MenuItemState::Enabled);
+  if (!open) return shell::failure_of(open);
+  shell::Result<shell::MenuItem> quit = app.create_menu_item(
+      std::string(kQuitItemId), std::string(kQuitItemText), shell::MenuItemState::Enabled);
+  if (!quit) return shell::failure_of(quit);
   shell::Result<shell::Menu> menu = app.create_menu({std::move(*open), std::move(*quit)});
-  if (!menu) return std::unexpected(menu.error());
+  if (!menu) return shell::failure_of(menu);
 
   shell::TraySpec spec;
   spec.id = std::string(kTrayId);
@@ -40,7 +40,7 @@ shell::Status build_tray(shell::App& app) {
   spec.on_menu_event = on_tray_menu_event;
 
   shell::Result<shell::RgbaImage> image = tray_image(app);
-  if (!image) return std::unexpected(image.error());
+  if (!image) return shell::failure_of(image);
   spec.image = std::move(*image);
 
   spec.menu_on_left_click = false;

@@ -18,7 +18,7 @@ namespace {
 shell::Result<std::shared_ptr<shell::Window>> build_backoffice_window(
     shell::App& app, const url::Url& target, const config::SiteAddresses& sites) {
   shell::Result<std::string> titlebar_script = prepare_titlebar_script(sites.backoffice_origin);
-  if (!titlebar_script) return std::unexpected(titlebar_script.error());
+  if (!titlebar_script) return shell::failure_of(titlebar_script);
 
   shell::WindowSpec spec;
   spec.label = std::string(config::kBackofficeWindowLabel);

@@ -11,7 +11,7 @@ shell::DownloadHook download_hook(shell::App& app) {
       // The file is saved whether or not the user can be told.
       shell::ignore(app.show_notification(kDownloadDoneTitle, kDownloadDoneBody));
     }
-    return true;
+    return shell::DownloadAnswer::Accept;
   };
 }
 

@@ -2,31 +2,16 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
-#include <optional>
 #include <string>
 
 #include "navigation/page_title.hpp"
 #include "pravela/config/config.hpp"
+#include "pravela/shell/blank_page.hpp"
 
 namespace pravela::navigation {
 namespace {
 
 std::atomic<std::uint64_t> popup_counter{0};
-
-const url::Url& blank_page() {
-  static const url::Url blank = [] {
-    std::optional<url::Url> parsed = url::parse("about:blank");
-    if (!parsed) {
-      // Only a broken URL parser gets here; nothing sensible can run on top of it.
-      std::cerr << "about:blank é um endereço válido" << std::endl;
-      std::abort();
-    }
-    return *parsed;
-  }();
-  return blank;
-}
 
 }  // namespace
 
@@ -35,7 +20,7 @@ shell::Result<std::shared_ptr<shell::Window>> open_popup(shell::App& app,
   const std::uint64_t number = popup_counter.fetch_add(1);
   shell::WindowSpec spec;
   spec.label = std::string(config::kPopupLabelPrefix) + std::to_string(number);
-  spec.initial_url = blank_page();
+  spec.initial_url = shell::blank_page();
   spec.inner_size = features.inner_size;
   spec.position = features.position;
   spec.environment = features.environment;

@@ -9,28 +9,28 @@
 namespace pravela::navigation {
 namespace {
 
-// Sends the address where its kind says, without waiting for anything: false when the kind is
-// not Here, that is when the navigation or request must be cancelled.
-bool route_elsewhere(shell::App& app, LinkKind kind, const url::Url& target,
-                     const config::SiteAddresses& sites) {
+// Sends the address where its kind says, without waiting for anything. Only an address that
+// belongs Here proceeds; every other navigation or request is cancelled.
+shell::NavigationAnswer route_by_kind(shell::App& app, LinkKind kind, const url::Url& target,
+                                      const config::SiteAddresses& sites) {
   switch (kind) {
     case LinkKind::Here:
-      return false;
+      return shell::NavigationAnswer::Proceed;
     case LinkKind::ToBackoffice:
       app.spawn([&app, target, sites] { open_in_backoffice(app, target, sites); });
-      return true;
+      return shell::NavigationAnswer::Cancel;
     case LinkKind::ToMain:
       app.spawn(
           [&app, target, panel_url = sites.panel_url] { open_in_main(app, target, panel_url); });
-      return true;
+      return shell::NavigationAnswer::Cancel;
     case LinkKind::Outside:
       // The normalized address, not the page's text: what the handler gets is what was judged.
       shell::ignore(app.open_with_default_handler(target.href()));
-      return true;
+      return shell::NavigationAnswer::Cancel;
     case LinkKind::Blocked:
-      return true;
+      return shell::NavigationAnswer::Cancel;
   }
-  return true;
+  return shell::NavigationAnswer::Cancel;
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ shell::NavigationHook navigation_hook(shell::App& app, LinkRules rules,
                                       config::SiteAddresses sites) {
   return [&app, rules, sites = std::move(sites)](const url::Url& target) {
     LinkKind kind = classify_link(rules, target, sites);
-    return !route_elsewhere(app, kind, target, sites);
+    return route_by_kind(app, kind, target, sites);
   };
 }
 
@@ -48,7 +48,9 @@ shell::NewWindowHook new_window_hook(shell::App& app, LinkRules rules,
   return [&app, rules, sites = std::move(sites)](const url::Url& target,
                                                  const shell::NewWindowFeatures& features) {
     LinkKind kind = classify_link(rules, target, sites);
-    if (route_elsewhere(app, kind, target, sites)) return shell::NewWindowAnswer::deny();
+    if (route_by_kind(app, kind, target, sites) == shell::NavigationAnswer::Cancel) {
+      return shell::NewWindowAnswer::deny();
+    }
     shell::Result<std::shared_ptr<shell::Window>> popup = open_popup(app, features);
     // A popup that cannot be built leaves the page without a window, as a denial does.
     if (!popup) return shell::NewWindowAnswer::deny();

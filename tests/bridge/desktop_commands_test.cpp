@@ -62,7 +62,7 @@ TEST_F(DesktopCommands, OpenOutsideOpensWebAndOutsideSchemesInTheirNormalizedFor
       {"whatsapp://send?phone=55 11", "whatsapp://send?phone=55%2011"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(call(kOpenOutsideCommand, {{"url", c.url}}), "null") << c.url;
+    EXPECT_EQ(call(OpenOutsideCommand::name, {{"url", c.url}}), "null") << c.url;
     ASSERT_FALSE(app().opened().empty()) << c.url;
     EXPECT_EQ(app().opened().back(), c.opened) << c.url;
   }
@@ -91,7 +91,7 @@ TEST_F(DesktopCommands, OpenOutsideRefusesOtherSchemesAndInvalidAddressesWithout
       {"http://[::1/", invalid},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(call(kOpenOutsideCommand, {{"url", c.url}}), c.error) << c.url;
+    EXPECT_EQ(call(OpenOutsideCommand::name, {{"url", c.url}}), c.error) << c.url;
   }
   EXPECT_TRUE(app().opened().empty());
 }
@@ -100,12 +100,12 @@ TEST_F(DesktopCommands, FailuresOfTheFacilitiesAndTheWindowReachThePageAsTheirOw
   app().fail("app.open_with_default_handler", "nenhum programa abre https");
   app().fail("app.show_notification", "o serviço de notificações não respondeu");
   app().fail("main.set_overlay_icon", "a janela não aceitou o ícone");
-  EXPECT_EQ(call(kOpenOutsideCommand, {{"url", "https://elsewhere.test/"}}),
+  EXPECT_EQ(call(OpenOutsideCommand::name, {{"url", "https://elsewhere.test/"}}),
             "error: nenhum programa abre https");
-  EXPECT_EQ(call(kNotifyCommand, {{"title", "t"}, {"body", "b"}}),
+  EXPECT_EQ(call(NotifyCommand::name, {{"title", "t"}, {"body", "b"}}),
             "error: o serviço de notificações não respondeu");
-  EXPECT_EQ(call(kSetBadgeCommand, {{"count", 2}}), "error: a janela não aceitou o ícone");
-  EXPECT_EQ(call(kSetBadgeCommand, {{"count", 0}}), "error: a janela não aceitou o ícone");
+  EXPECT_EQ(call(SetBadgeCommand::name, {{"count", 2}}), "error: a janela não aceitou o ícone");
+  EXPECT_EQ(call(SetBadgeCommand::name, {{"count", 0}}), "error: a janela não aceitou o ícone");
 }
 
 TEST_F(DesktopCommands, NotifyCutsTitleAndBodyToScalarValuesWithoutEllipsis) {
@@ -136,7 +136,7 @@ TEST_F(DesktopCommands, NotifyCutsTitleAndBodyToScalarValuesWithoutEllipsis) {
       {times("\xC3\xA7", 130), "", {times("\xC3\xA7", 120), ""}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(call(kNotifyCommand, {{"title", c.title}, {"body", c.body}}), "null");
+    EXPECT_EQ(call(NotifyCommand::name, {{"title", c.title}, {"body", c.body}}), "null");
     ASSERT_FALSE(app().notifications().empty());
     EXPECT_EQ(app().notifications().back(), c.shown) << c.title;
   }
@@ -153,7 +153,7 @@ TEST_F(DesktopCommands, SetBadgeClearsForZeroAndShowsTheSameDotForEveryOtherCoun
       {{{"count", INT64_MIN}}, true},
   };
   for (const auto& [arguments, shown] : cases) {
-    EXPECT_EQ(call(kSetBadgeCommand, arguments), "null") << arguments.dump();
+    EXPECT_EQ(call(SetBadgeCommand::name, arguments), "null") << arguments.dump();
     if (shown) {
       ASSERT_TRUE(overlay().has_value()) << arguments.dump();
       EXPECT_EQ(*overlay(), dot) << arguments.dump();
@@ -172,18 +172,18 @@ TEST_F(DesktopCommands, BadlyTypedArgumentsAreTheChannelsErrorAndNoBodyRuns) {
     std::string_view command;
     std::string arguments;
   };
-  std::vector<Case> cases = {{kOpenOutsideCommand, "{}"},
-                             {kNotifyCommand, R"({"body":"b"})"},
-                             {kNotifyCommand, R"({"title":"t"})"}};
+  std::vector<Case> cases = {{OpenOutsideCommand::name, "{}"},
+                             {NotifyCommand::name, R"({"body":"b"})"},
+                             {NotifyCommand::name, R"({"title":"t"})"}};
   for (const json& value : not_text) {
-    cases.push_back({kOpenOutsideCommand, json{{"url", value}}.dump()});
-    cases.push_back({kNotifyCommand, json{{"title", value}, {"body", "b"}}.dump()});
-    cases.push_back({kNotifyCommand, json{{"title", "t"}, {"body", value}}.dump()});
+    cases.push_back({OpenOutsideCommand::name, json{{"url", value}}.dump()});
+    cases.push_back({NotifyCommand::name, json{{"title", value}, {"body", "b"}}.dump()});
+    cases.push_back({NotifyCommand::name, json{{"title", "t"}, {"body", value}}.dump()});
   }
   // Written by hand: the literals as a page's JSON encoding produces them.
   for (const char* count : {"2.5", "2.0", "1e3", "1E2", "\"3\"", "true", "[1]", "{\"n\":1}",
                             "9223372036854775808", "-9223372036854775809"}) {
-    cases.push_back({kSetBadgeCommand, std::string("{\"count\":") + count + "}"});
+    cases.push_back({SetBadgeCommand::name, std::string("{\"count\":") + count + "}"});
   }
   for (const Case& c : cases) {
     shell::fake::FakePageCall answer = app().page_call("main", std::string(c.command), c.arguments);

@@ -7,6 +7,7 @@
 
 namespace {
 
+using pravela::config::fill_embedded_script;
 using pravela::config::Placeholder;
 using pravela::config::substitute_placeholders;
 
@@ -49,6 +50,18 @@ TEST(Placeholders, Substitution) {
   for (const Case& c : cases) {
     EXPECT_EQ(substitute_placeholders(c.text, c.pairs), c.expected) << c.name;
   }
+}
+
+TEST(Placeholders, EmbeddedScriptIsFilledOrItsAbsenceNamed) {
+  const std::vector<Placeholder> pairs = {{"__ORIGIN__", "https://panel.test"}};
+  auto filled = fill_embedded_script("scripts/titlebar.js", pairs);
+  ASSERT_TRUE(filled) << filled.error().text;
+  EXPECT_NE(filled->find("'https://panel.test'"), std::string::npos);
+  EXPECT_EQ(filled->find("__ORIGIN__"), std::string::npos);
+
+  auto missing = fill_embedded_script("scripts/absent.js", pairs);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text, "missing embedded resource scripts/absent.js");
 }
 
 }  // namespace

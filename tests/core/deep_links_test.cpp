@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,31 +18,41 @@ class DeepLinkAnnouncements : public testing::Program {
   std::string main_url() { return app().window("main")->url.href(); }
 };
 
-TEST_F(DeepLinkAnnouncements, AnnouncedTargetLoadsInTheMainWindowWhichComesForward) {
-  struct Case {
-    const char* payload;
-    const char* expected_url;
-  };
-  const std::vector<Case> cases{
-      {R"(["pravela://panel/a/b?x=1#y"])", "https://pravela.test/panel/a/b?x=1"},
-      // The panel URL itself loads again.
-      {R"(["pravela://panel"])", "https://pravela.test/panel"},
-      // With two qualifying links the last one counts; one that leads nowhere is passed over.
-      {R"(["pravela://panel/first", "pravela://panel/second", "pravela://other/x"])",
-       "https://pravela.test/panel/second"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.payload);
-    reset();
-    ASSERT_EQ(start(), shell::fake::FakeApp::kStillRunning);
-    app().window("main")->visible = false;  // closed by the user earlier
-    app().clear_calls();
-    app().announce_deep_links(c.payload);
-    EXPECT_EQ(main_url(), c.expected_url);
-    EXPECT_TRUE(app().window("main")->visible);
-    EXPECT_TRUE(app().window("main")->focused);
-  }
+struct AnnouncedCase {
+  const char* name;
+  const char* payload;
+  const char* expected_url;
+};
+
+void PrintTo(const AnnouncedCase& c, std::ostream* out) {
+  *out << c.name;
 }
+
+class AnnouncedTarget : public DeepLinkAnnouncements,
+                        public ::testing::WithParamInterface<AnnouncedCase> {};
+
+TEST_P(AnnouncedTarget, LoadsInTheMainWindowWhichComesForward) {
+  const AnnouncedCase& c = GetParam();
+  app().window("main")->visible = false;  // closed by the user earlier
+  app().clear_calls();
+  app().announce_deep_links(c.payload);
+  EXPECT_EQ(main_url(), c.expected_url);
+  EXPECT_TRUE(app().window("main")->visible);
+  EXPECT_TRUE(app().window("main")->focused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Announcements, AnnouncedTarget,
+    ::testing::Values(
+        AnnouncedCase{"APanelPage", R"(["pravela://panel/a/b?x=1#y"])",
+                      "https://pravela.test/panel/a/b?x=1"},
+        AnnouncedCase{"ThePanelItselfLoadsAgain", R"(["pravela://panel"])",
+                      "https://pravela.test/panel"},
+        // One that leads nowhere is passed over.
+        AnnouncedCase{"OfTwoQualifyingLinksTheLastCounts",
+                      R"(["pravela://panel/first", "pravela://panel/second", "pravela://other/x"])",
+                      "https://pravela.test/panel/second"}),
+    [](const ::testing::TestParamInfo<AnnouncedCase>& row) { return std::string(row.param.name); });
 
 TEST_F(DeepLinkAnnouncements, BadOrAimlessAnnouncementsChangeNothing) {
   const std::vector<const char*> payloads{

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -84,8 +85,8 @@ TEST_F(Startup, SetupBuildsTheMainWindowThenTheTray) {
                            "app.launch_urls()",
                            "app.build_window(main)",
                            "app.on_deep_link()",
-                           "app.create_menu_item(open, Abrir a Pravela, true)",
-                           "app.create_menu_item(quit, Sair, true)",
+                           "app.create_menu_item(open, Abrir a Pravela, enabled)",
+                           "app.create_menu_item(quit, Sair, enabled)",
                            "app.create_menu(open, quit)",
                            "app.default_window_icon()",
                            "app.decode_png(...)",
@@ -103,38 +104,45 @@ struct FatalCase {
   bool main_built;
 };
 
-TEST_F(Startup, EveryFailureBeforeRunningIsFatal) {
-  const FatalCase cases[] = {
-      {"the shell cannot be built",
-       [](FakeAppBuilder& b) { b.fail_build("cannot open display :9"); },
-       "o app da Pravela não conseguiu iniciar: cannot open display :9\n", std::nullopt, false},
-      {"the main window cannot be built",
-       [](FakeAppBuilder& b) { b.app().fail("app.build_window", "no web view"); }, "",
-       "Failed to setup app: no web view", false},
-      {"a menu item cannot be made",
-       [](FakeAppBuilder& b) { b.app().fail("app.create_menu_item", "no menu"); }, "",
-       "Failed to setup app: no menu", true},
-      {"the menu cannot be made",
-       [](FakeAppBuilder& b) { b.app().fail("app.create_menu", "no menu"); }, "",
-       "Failed to setup app: no menu", true},
-      {"the fallback tray image cannot be decoded",
-       [](FakeAppBuilder& b) { b.app().fail("app.decode_png", "bad png"); }, "",
-       "Failed to setup app: bad png", true},
-      {"the tray icon cannot be built",
-       [](FakeAppBuilder& b) { b.app().fail("app.build_tray", "no session bus"); }, "",
-       "Failed to setup app: no session bus", true},
-  };
-  for (const FatalCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    reset();
-    c.arrange(builder());
-    EXPECT_EQ(start(), 1);
-    EXPECT_EQ(errors.str(), c.errors);
-    EXPECT_EQ(app().fatal_message(), c.fatal);
-    EXPECT_EQ(app().window("main") != nullptr, c.main_built);
-    EXPECT_FALSE(app().tray().has_value());
-  }
+void PrintTo(const FatalCase& c, std::ostream* out) {
+  *out << c.name;
 }
+
+class FatalStartup : public Startup, public ::testing::WithParamInterface<FatalCase> {};
+
+TEST_P(FatalStartup, EndsTheProgramWithOne) {
+  const FatalCase& c = GetParam();
+  c.arrange(builder());
+  EXPECT_EQ(start(), 1);
+  EXPECT_EQ(errors.str(), c.errors);
+  EXPECT_EQ(app().fatal_message(), c.fatal);
+  EXPECT_EQ(app().window("main") != nullptr, c.main_built);
+  EXPECT_FALSE(app().tray().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFailureBeforeRunning, FatalStartup,
+    ::testing::Values(
+        FatalCase{"TheShellCannotBeBuilt",
+                  [](FakeAppBuilder& b) { b.fail_build("cannot open display :9"); },
+                  "o app da Pravela não conseguiu iniciar: cannot open display :9\n", std::nullopt,
+                  false},
+        FatalCase{"TheMainWindowCannotBeBuilt",
+                  [](FakeAppBuilder& b) { b.app().fail("app.build_window", "no web view"); }, "",
+                  "Failed to setup app: no web view", false},
+        FatalCase{"AMenuItemCannotBeMade",
+                  [](FakeAppBuilder& b) { b.app().fail("app.create_menu_item", "no menu"); }, "",
+                  "Failed to setup app: no menu", true},
+        FatalCase{"TheMenuCannotBeMade",
+                  [](FakeAppBuilder& b) { b.app().fail("app.create_menu", "no menu"); }, "",
+                  "Failed to setup app: no menu", true},
+        FatalCase{"TheFallbackTrayImageCannotBeDecoded",
+                  [](FakeAppBuilder& b) { b.app().fail("app.decode_png", "bad png"); }, "",
+                  "Failed to setup app: bad png", true},
+        FatalCase{"TheTrayIconCannotBeBuilt",
+                  [](FakeAppBuilder& b) { b.app().fail("app.build_tray", "no session bus"); }, "",
+                  "Failed to setup app: no session bus", true}),
+    [](const ::testing::TestParamInfo<FatalCase>& row) { return std::string(row.param.name); });
 
 TEST_F(Startup, AFailedStepEndsSetupThere) {
   app().fail("app.build_window", "no web view");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,63 +57,84 @@ struct IconEventCase {
   bool acts;
 };
 
-TEST_F(Tray, OnlyALeftButtonReleaseBringsTheApplicationBack) {
-  const IconEventCase cases[] = {
-      {"left release", {TrayEventKind::Click, MouseButton::Left, ButtonState::Released, {}}, true},
-      {"left press", {TrayEventKind::Click, MouseButton::Left, ButtonState::Pressed, {}}, false},
-      {"right release",
-       {TrayEventKind::Click, MouseButton::Right, ButtonState::Released, {}},
-       false},
-      {"middle release",
-       {TrayEventKind::Click, MouseButton::Middle, ButtonState::Released, {}},
-       false},
-      {"double click",
-       {TrayEventKind::DoubleClick, MouseButton::Left, ButtonState::Released, {}},
-       false},
-      {"pointer enters",
-       {TrayEventKind::Enter, MouseButton::Left, ButtonState::Released, {}},
-       false},
-      {"pointer moves", {TrayEventKind::Move, MouseButton::Left, ButtonState::Released, {}}, false},
-      {"pointer leaves",
-       {TrayEventKind::Leave, MouseButton::Left, ButtonState::Released, {}},
-       false},
-  };
-  for (const IconEventCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    reset();
-    SetUp();
-    app().fire_window_event("main", WindowEventKind::CloseRequested);
-    app().clear_calls();
-    app().click_tray(c.event);
-    EXPECT_EQ(app().window("main")->visible, c.acts);
-    EXPECT_EQ(app().window("main")->webview_visible, c.acts);
-    if (!c.acts) {
-      EXPECT_EQ(app().calls(), std::vector<std::string>{});
-    }
+void PrintTo(const IconEventCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TrayIconEvents : public Tray, public ::testing::WithParamInterface<IconEventCase> {};
+
+TEST_P(TrayIconEvents, OnlyALeftButtonReleaseBringsTheApplicationBack) {
+  const IconEventCase& c = GetParam();
+  app().fire_window_event("main", WindowEventKind::CloseRequested);
+  app().clear_calls();
+  app().click_tray(c.event);
+  EXPECT_EQ(app().window("main")->visible, c.acts);
+  EXPECT_EQ(app().window("main")->webview_visible, c.acts);
+  if (!c.acts) {
+    EXPECT_EQ(app().calls(), std::vector<std::string>{});
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Events, TrayIconEvents,
+    ::testing::Values(
+        IconEventCase{"LeftRelease",
+                      {TrayEventKind::Click, MouseButton::Left, ButtonState::Released, {}},
+                      true},
+        IconEventCase{"LeftPress",
+                      {TrayEventKind::Click, MouseButton::Left, ButtonState::Pressed, {}},
+                      false},
+        IconEventCase{"RightRelease",
+                      {TrayEventKind::Click, MouseButton::Right, ButtonState::Released, {}},
+                      false},
+        IconEventCase{"MiddleRelease",
+                      {TrayEventKind::Click, MouseButton::Middle, ButtonState::Released, {}},
+                      false},
+        IconEventCase{"DoubleClick",
+                      {TrayEventKind::DoubleClick, MouseButton::Left, ButtonState::Released, {}},
+                      false},
+        IconEventCase{"PointerEnters",
+                      {TrayEventKind::Enter, MouseButton::Left, ButtonState::Released, {}},
+                      false},
+        IconEventCase{"PointerMoves",
+                      {TrayEventKind::Move, MouseButton::Left, ButtonState::Released, {}},
+                      false},
+        IconEventCase{"PointerLeaves",
+                      {TrayEventKind::Leave, MouseButton::Left, ButtonState::Released, {}},
+                      false}),
+    [](const ::testing::TestParamInfo<IconEventCase>& row) { return std::string(row.param.name); });
+
 struct MenuCase {
+  const char* name;
   const char* id;
   bool shows_main;
   std::optional<int> exit_code;
 };
 
-TEST_F(Tray, MenuItemsOpenOrQuitByExactId) {
-  const MenuCase cases[] = {
-      {"open", true, std::nullopt},   {"quit", false, 0},        {"Open", false, std::nullopt},
-      {"quit ", false, std::nullopt}, {"", false, std::nullopt}, {"exit", false, std::nullopt},
-  };
-  for (const MenuCase& c : cases) {
-    SCOPED_TRACE(c.id);
-    reset();
-    SetUp();
-    app().fire_window_event("main", WindowEventKind::CloseRequested);
-    app().choose_menu_item(c.id);
-    EXPECT_EQ(app().window("main")->visible, c.shows_main);
-    EXPECT_EQ(app().exit_code(), c.exit_code);
-  }
+void PrintTo(const MenuCase& c, std::ostream* out) {
+  *out << c.name;
 }
+
+class TrayMenu : public Tray, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(TrayMenu, ItemsOpenOrQuitByExactId) {
+  const MenuCase& c = GetParam();
+  app().fire_window_event("main", WindowEventKind::CloseRequested);
+  app().choose_menu_item(c.id);
+  EXPECT_EQ(app().window("main")->visible, c.shows_main);
+  EXPECT_EQ(app().exit_code(), c.exit_code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, TrayMenu,
+                         ::testing::Values(MenuCase{"Open", "open", true, std::nullopt},
+                                           MenuCase{"Quit", "quit", false, 0},
+                                           MenuCase{"OpenInCapitals", "Open", false, std::nullopt},
+                                           MenuCase{"QuitWithASpace", "quit ", false, std::nullopt},
+                                           MenuCase{"Empty", "", false, std::nullopt},
+                                           MenuCase{"Exit", "exit", false, std::nullopt}),
+                         [](const ::testing::TestParamInfo<MenuCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST_F(Tray, ClickBringsTheClosedMainWindowBackAsItWas) {
   app().window("main")->position = {120, 80};
@@ -151,20 +174,34 @@ TEST_F(Tray, OpenBringsAVisibleBackofficeWindowNotMain) {
   EXPECT_TRUE(app().window("backoffice")->focused);
 }
 
-TEST_F(Tray, QuitEndsWithZeroWhateverTheWindowsState) {
-  for (const char* state : {"shown", "hidden", "minimized"}) {
-    SCOPED_TRACE(state);
-    reset();
-    SetUp();
-    if (std::string(state) == "hidden") {
-      app().fire_window_event("main", WindowEventKind::CloseRequested);
-    } else if (std::string(state) == "minimized") {
-      app().window("main")->minimized = true;
-    }
-    app().choose_menu_item("quit");
-    EXPECT_EQ(app().exit_code(), 0);
+enum class MainWindowState { Shown, Hidden, Minimized };
+
+class TrayQuit : public Tray, public ::testing::WithParamInterface<MainWindowState> {};
+
+TEST_P(TrayQuit, EndsWithZeroWhateverTheWindowsState) {
+  if (GetParam() == MainWindowState::Hidden) {
+    app().fire_window_event("main", WindowEventKind::CloseRequested);
+  } else if (GetParam() == MainWindowState::Minimized) {
+    app().window("main")->minimized = true;
   }
+  app().choose_menu_item("quit");
+  EXPECT_EQ(app().exit_code(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, TrayQuit,
+                         ::testing::Values(MainWindowState::Shown, MainWindowState::Hidden,
+                                           MainWindowState::Minimized),
+                         [](const ::testing::TestParamInfo<MainWindowState>& row) {
+                           switch (row.param) {
+                             case MainWindowState::Shown:
+                               return std::string("Shown");
+                             case MainWindowState::Hidden:
+                               return std::string("Hidden");
+                             case MainWindowState::Minimized:
+                               return std::string("Minimized");
+                           }
+                           return std::string("Unknown");
+                         });
 
 }  // namespace
 }  // namespace pravela::core

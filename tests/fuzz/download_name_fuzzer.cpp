@@ -12,7 +12,7 @@
 #include <glib.h>
 
 #include "fuzz_input.hpp"
-#include "web/downloads.hpp"
+#include "pravela/shell/download_names.hpp"
 
 namespace pravela {
 namespace {
@@ -50,10 +50,10 @@ bool plainly_safe(std::string_view name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pravela;
   const std::string_view suggested(reinterpret_cast<const char*>(data), size);
-  const std::string name = shell::gtk::safe_file_name(suggested);
+  const std::string name = shell::safe_file_name(suggested);
   check_component(name, suggested);
   if (plainly_safe(suggested)) check(name == suggested, "a safe name changed", suggested, name);
-  check_component(shell::gtk::safe_file_name(name), name);
-  for (unsigned n : {1U, 10U, 9999U}) check_component(shell::gtk::numbered_name(name, n), name);
+  check_component(shell::safe_file_name(name), name);
+  for (unsigned n : {1U, 10U, 9999U}) check_component(shell::numbered_name(name, n), name);
   return 0;
 }

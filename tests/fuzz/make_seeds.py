@@ -3,7 +3,6 @@
 tests' tables, in each target's input format: texts separated by 0xFF, some after a mode byte.
 Run it again after changing a format; the URL target is seeded from the WPT data by run.sh too."""
 import hashlib
-import json
 import os
 import shutil
 

@@ -19,7 +19,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${PRAVELA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-conformance="${PRAVELA_CONFORMANCE_DIR:-$root/../shared/conformance}"
+conformance="${PRAVELA_CONFORMANCE_DIR:-$root/tests/url/conformance}"
 all_targets=(url deep_link arguments channel announcement placement_file second_launch download_name)
 
 runs=""

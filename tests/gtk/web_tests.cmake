@@ -7,7 +7,7 @@ pkg_check_modules(PRAVELA_GTK_WEB_TEST_DEPS REQUIRED IMPORTED_TARGET gtk+-3.0 we
 
 set(web_dir "${CMAKE_CURRENT_SOURCE_DIR}/web")
 
-add_executable(pravela_gtk_web_unit_tests "${web_dir}/download_names_test.cpp"
+add_executable(pravela_gtk_web_unit_tests "${web_dir}/download_folder_test.cpp"
                                           "${web_dir}/placement_tracker_test.cpp")
 target_include_directories(pravela_gtk_web_unit_tests PRIVATE "${CMAKE_SOURCE_DIR}/lib/shell/gtk")
 target_link_libraries(pravela_gtk_web_unit_tests PRIVATE pravela_shell_gtk

@@ -73,8 +73,9 @@ class PageCalls(Scenario):
         waited = 0
         while True:
             after = memory(program.pid)
-            if (after["ui"] - before["ui"] < GROWTH_LIMIT_KIB
-                    and after["web"] - before["web"] < GROWTH_LIMIT_KIB) or waited >= GC_WAIT_SECONDS:
+            settled = (after["ui"] - before["ui"] < GROWTH_LIMIT_KIB
+                       and after["web"] - before["web"] < GROWTH_LIMIT_KIB)
+            if settled or waited >= GC_WAIT_SECONDS:
                 return after, waited
             settle(1)
             waited += 1

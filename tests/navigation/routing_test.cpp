@@ -234,10 +234,15 @@ TEST_F(Routing, PopupAndBackofficeTitlesFollowTheirPagesTheMainTitleDoesNot) {
   EXPECT_EQ(app().window("backoffice")->title, "Backoffice Pravela");
   app().fire_title_change("backoffice", "Clientes · Backoffice");
   EXPECT_EQ(app().window("backoffice")->title, "Clientes · Backoffice");
-  // A title that cannot be set is dropped.
-  app().fail("backoffice.set_title", "gone");
+  // A title the window refuses is dropped: asked for once, never again, and the window keeps
+  // following its page.
+  app().clear_calls();
+  app().fail("backoffice.set_title", "gone", 1);
   app().fire_title_change("backoffice", "Outro");
-  EXPECT_EQ(app().window("backoffice")->title, "Clientes · Backoffice");
+  app().fire_title_change("backoffice", "Relatórios");
+  EXPECT_EQ(app().calls_on("backoffice"), (Strings{"set_title(Outro)", "set_title(Relatórios)"}));
+  ASSERT_NE(app().window("backoffice"), nullptr);
+  EXPECT_EQ(app().window("backoffice")->title, "Relatórios");
 }
 
 TEST_F(Routing, TheBackofficeWindowIsBuiltHiddenWithItsSettingsAndTakesTheMainWindowsPlace) {

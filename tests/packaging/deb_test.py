@@ -33,8 +33,8 @@ class DebianPackage(unittest.TestCase):
         folder = os.path.join(ARGS.build, "package")
         for old in glob.glob(os.path.join(folder, "*.deb")):
             os.remove(old)
-        done = run(["cpack", "-G", "DEB", "--config", os.path.join(ARGS.build, "CPackConfig.cmake")],
-                   cwd=ARGS.build)
+        config = os.path.join(ARGS.build, "CPackConfig.cmake")
+        done = run(["cpack", "-G", "DEB", "--config", config], cwd=ARGS.build)
         if done.returncode != 0:
             raise AssertionError(f"cpack failed:\n{done.stdout}{done.stderr}")
         cls.deb = os.path.join(folder, f"{PACKAGE}_{ARGS.version}_amd64.deb")

@@ -34,7 +34,8 @@ def description(identifier):
 
 def flavours():
     """(identifier, executable) of the two builds."""
-    return [(ARGS.identifier, "pravela-desktop"), (ARGS.sample_identifier, "pravela-desktop-sample")]
+    return [(ARGS.identifier, "pravela-desktop"),
+            (ARGS.sample_identifier, "pravela-desktop-sample")]
 
 
 def object_path(identifier):
@@ -84,7 +85,8 @@ def check_desktop_entry(test, path, identifier, executable, description):
 
 def check_metainfo(test, path, identifier, executable, description):
     done = run(["appstreamcli", "validate", "--no-net", "--pedantic", path])
-    test.assertEqual(done.returncode, 0, f"appstreamcli validate {path}\n{done.stdout}{done.stderr}")
+    test.assertEqual(done.returncode, 0,
+                     f"appstreamcli validate {path}\n{done.stdout}{done.stderr}")
     root = ElementTree.parse(path).getroot()
     test.assertEqual(root.findtext("id"), identifier)
     test.assertEqual(root.find("launchable").text, f"{identifier}.desktop")

@@ -98,8 +98,8 @@ class WindowsResources(unittest.TestCase):
         res = os.path.join(cls.folder, "pravela-desktop.res")
         # The host's C preprocessor is enough: the script includes no Windows header.
         for output, form in ((res, "res"), (os.path.join(cls.folder, "resources.o"), "coff")):
-            done = subprocess.run([WINDRES, "--preprocessor=cpp", ARGS.rc, "-O", form, "-o", output],
-                                  capture_output=True, text=True)
+            command = [WINDRES, "--preprocessor=cpp", ARGS.rc, "-O", form, "-o", output]
+            done = subprocess.run(command, capture_output=True, text=True)
             if done.returncode != 0:
                 raise AssertionError(f"windres -O {form} failed:\n{done.stderr}")
         with open(res, "rb") as f:

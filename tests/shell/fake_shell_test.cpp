@@ -121,7 +121,7 @@ TEST(FakeApp, HookTasksRunAfterTheHookHasReturned) {
   main.on_navigation = [&](const url::Url& target) {
     app.spawn([&order, target] { order.push_back("task " + target.pathname()); });
     order.push_back("hook returns");
-    return false;
+    return NavigationAnswer::Cancel;
   };
   ASSERT_TRUE(app.build_window(std::move(main)));
 
@@ -141,7 +141,10 @@ TEST(FakeApp, HookTasksRunAfterTheHookHasReturned) {
 TEST(FakeApp, NavigatePassesThroughTheWindowsOwnHook) {
   FakeApp app;
   WindowSpec main = spec("main");
-  main.on_navigation = [](const url::Url& target) { return target.hostname() == "pravela.test"; };
+  main.on_navigation = [](const url::Url& target) {
+    return target.hostname() == "pravela.test" ? NavigationAnswer::Proceed
+                                               : NavigationAnswer::Cancel;
+  };
   auto window = *app.build_window(std::move(main));
   ASSERT_TRUE(window->navigate(address("https://pravela.test/panel/a")));
   EXPECT_EQ(app.window("main")->url, address("https://pravela.test/panel/a"));
@@ -244,8 +247,8 @@ TEST(FakeApp, SecondLaunchAnnouncesItsDeepLinkBeforeTheGuardsCallback) {
 TEST(FakeApp, TrayAndMenuEventsReachTheirHandlers) {
   FakeApp app;
   std::vector<std::string> seen;
-  auto open = app.create_menu_item("open", "Abrir a Pravela", true);
-  auto quit = app.create_menu_item("quit", "Sair", true);
+  auto open = app.create_menu_item("open", "Abrir a Pravela", shell::MenuItemState::Enabled);
+  auto quit = app.create_menu_item("quit", "Sair", shell::MenuItemState::Enabled);
   ASSERT_TRUE(open && quit);
   auto menu = app.create_menu({*open, *quit});
   ASSERT_TRUE(menu);
@@ -275,8 +278,8 @@ TEST(FakeApp, TrayAndMenuEventsReachTheirHandlers) {
   ASSERT_TRUE(app.tray());
   EXPECT_EQ(app.tray()->menu.items.size(), 2U);
   EXPECT_EQ(app.calls(),
-            (std::vector<std::string>{"app.create_menu_item(open, Abrir a Pravela, true)",
-                                      "app.create_menu_item(quit, Sair, true)",
+            (std::vector<std::string>{"app.create_menu_item(open, Abrir a Pravela, enabled)",
+                                      "app.create_menu_item(quit, Sair, enabled)",
                                       "app.create_menu(open, quit)", "app.build_tray(pravela)",
                                       "app.build_tray()", "app.exit(0)"}));
 }

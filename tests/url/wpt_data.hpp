@@ -1,4 +1,4 @@
-// Reading the Web Platform Tests data files that sit next to the checkout.
+// Reading the Web Platform Tests data files (tests/url/conformance unless configured otherwise).
 #pragma once
 
 #include <nlohmann/json.hpp>

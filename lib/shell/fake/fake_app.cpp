@@ -115,7 +115,7 @@ Status FakeApp::show_notification(std::string_view title, std::string_view body)
 Result<std::vector<url::Url>> FakeApp::launch_urls() {
   record("app", "launch_urls");
   if (Status failed = injected_failure("app", "launch_urls"); !failed) {
-    return std::unexpected(failed.error());
+    return failure_of(failed);
   }
   if (!installed<DeepLinkComponent>(facilities_)) {
     return shell::fail("the deep-link component is not installed");
@@ -132,12 +132,13 @@ void FakeApp::on_deep_link(std::function<void(App& app, std::string_view payload
   deep_link_handlers_.push_back(std::move(handler));
 }
 
-Result<MenuItem> FakeApp::create_menu_item(std::string id, std::string text, bool enabled) {
-  record("app", "create_menu_item", id + ", " + text + ", " + (enabled ? "true" : "false"));
+Result<MenuItem> FakeApp::create_menu_item(std::string id, std::string text, MenuItemState state) {
+  record("app", "create_menu_item",
+         id + ", " + text + ", " + (state == MenuItemState::Enabled ? "enabled" : "disabled"));
   if (Status failed = injected_failure("app", "create_menu_item"); !failed) {
-    return std::unexpected(failed.error());
+    return failure_of(failed);
   }
-  return MenuItem{std::move(id), std::move(text), enabled};
+  return MenuItem{std::move(id), std::move(text), state == MenuItemState::Enabled};
 }
 
 Result<Menu> FakeApp::create_menu(std::vector<MenuItem> items) {
@@ -145,7 +146,7 @@ Result<Menu> FakeApp::create_menu(std::vector<MenuItem> items) {
   for (const MenuItem& item : items) ids.push_back(item.id);
   record("app", "create_menu", join(ids));
   if (Status failed = injected_failure("app", "create_menu"); !failed) {
-    return std::unexpected(failed.error());
+    return failure_of(failed);
   }
   return Menu{std::move(items)};
 }
@@ -166,7 +167,7 @@ std::optional<RgbaImage> FakeApp::default_window_icon() {
 Result<RgbaImage> FakeApp::decode_png(std::span<const unsigned char> png) {
   record("app", "decode_png", std::to_string(png.size()) + " bytes");
   if (Status failed = injected_failure("app", "decode_png"); !failed) {
-    return std::unexpected(failed.error());
+    return failure_of(failed);
   }
   return decode_png_rgba(png);
 }

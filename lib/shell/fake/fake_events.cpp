@@ -34,7 +34,7 @@ bool FakeApp::fire_navigation(std::string_view label, const url::Url& target) {
   if (!state) return false;
   EventScope scope(*this);
   NavigationHook hook = state->spec.on_navigation;
-  bool allowed = !hook || hook(target);
+  bool allowed = !hook || hook(target) == NavigationAnswer::Proceed;
   if (allowed) {
     if (FakeWindowState* shown = window(label)) shown->url = target;
   }
@@ -62,7 +62,7 @@ bool FakeApp::fire_download(std::string_view label, DownloadEvent& event) {
   if (!state || !state->spec.on_download) return true;
   EventScope scope(*this);
   DownloadHook hook = state->spec.on_download;
-  return hook(event);
+  return hook(event) == DownloadAnswer::Accept;
 }
 
 void FakeApp::fire_title_change(std::string_view label, std::string_view title) {
@@ -148,7 +148,7 @@ std::optional<CommandReply> FakeApp::run_shell_command(const PageCall& call, Win
   FakeWindowState* state = this->window(window.label());
   if (!state) return shell::fail(gone_text(window.label()));
   if (Status failed = injected_failure(window.label(), operation); !failed) {
-    return std::unexpected(failed.error());
+    return failure_of(failed);
   }
   if (call.command == kToggleMaximizeCommand) state->maximized = !state->maximized;
   return std::string("null");

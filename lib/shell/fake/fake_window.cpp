@@ -102,7 +102,7 @@ class FakeWindow final : public Window {
     if (!done) return done;
     // The shell's own loads pass through the window's navigation hook like any other.
     NavigationHook hook = app_.windows_.at(label_).spec.on_navigation;
-    if (hook && !hook(target)) return {};
+    if (hook && hook(target) == NavigationAnswer::Cancel) return {};
     if (FakeWindowState* state = app_.window(label_)) state->url = target;
     return {};
   }
@@ -130,7 +130,7 @@ class FakeWindow final : public Window {
     FakeWindowState* state = app_.window(label_);
     if (!state) return shell::fail(gone_text(label_));
     if (Status failed = app_.injected_failure(label_, operation); !failed) {
-      return std::unexpected(failed.error());
+      return failure_of(failed);
     }
     return read(*state);
   }
@@ -163,7 +163,7 @@ std::shared_ptr<Window> FakeApp::find_window(std::string_view label) {
 Result<std::shared_ptr<Window>> FakeApp::build_window(WindowSpec spec) {
   record("app", "build_window", spec.label);
   if (Status failed = injected_failure("app", "build_window"); !failed) {
-    return std::unexpected(failed.error());
+    return failure_of(failed);
   }
   if (spec.label.empty()) return shell::fail("a window needs a label");
   if (window(spec.label)) return shell::fail("a window labelled " + spec.label + " exists");

@@ -72,20 +72,20 @@ shell::Result<Capability> read_capability(const json& object, const Hosts& hosts
   capability.local = local->get<bool>();
 
   auto windows = string_list(object, "windows", false);
-  if (!windows) return std::unexpected(windows.error());
+  if (!windows) return shell::failure_of(windows);
   auto webviews = string_list(object, "webviews", false);
-  if (!webviews) return std::unexpected(webviews.error());
+  if (!webviews) return shell::failure_of(webviews);
   auto remote = string_list(object, "remote", true);
-  if (!remote) return std::unexpected(remote.error());
+  if (!remote) return shell::failure_of(remote);
   auto permissions = string_list(object, "permissions", false);
-  if (!permissions) return std::unexpected(permissions.error());
+  if (!permissions) return shell::failure_of(permissions);
   capability.windows = std::move(*windows);
   capability.webviews = std::move(*webviews);
   capability.permissions = std::move(*permissions);
 
   for (std::string& pattern : *remote) {
     auto text = substitute(std::move(pattern), hosts);
-    if (!text) return std::unexpected(text.error());
+    if (!text) return shell::failure_of(text);
     if (!url::UrlPattern::parse(*text)) return shell::fail("bad URL pattern \"" + *text + "\"");
     capability.remote.push_back(std::move(*text));
   }

@@ -1,12 +1,14 @@
-// pravela-capability-compiler --panel-host H --backoffice-host B --command C... --output FILE
-//                             CAPABILITY-SOURCE...
-// Fails the build, with the reason, for any source that does not resolve.
+// pravela-capability-compiler --panel-host H --backoffice-host B --output FILE CAPABILITY-SOURCE...
+// Fails the build, with the reason, for any source that does not resolve. The program's
+// commands, whose allow- and deny- permissions a source may grant, are the desktop command
+// table's.
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bridge/desktop_commands.hpp"
 #include "config/compiler/capabilities.hpp"
 
 namespace compiler = pravela::config::compiler;
@@ -15,7 +17,6 @@ namespace {
 
 struct Options {
   compiler::Hosts hosts;
-  std::vector<std::string> commands;
   std::string output;
   std::vector<std::string> sources;
 };
@@ -29,8 +30,6 @@ bool read_options(int argc, char** argv, Options& options) {
       options.hosts.panel = args[++i];
     } else if (arg == "--backoffice-host" && has_value) {
       options.hosts.backoffice = args[++i];
-    } else if (arg == "--command" && has_value) {
-      options.commands.push_back(args[++i]);
     } else if (arg == "--output" && has_value) {
       options.output = args[++i];
     } else if (arg.starts_with("--")) {
@@ -49,7 +48,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!read_options(argc, argv, options)) {
     std::cerr << "usage: pravela-capability-compiler --panel-host H --backoffice-host B "
-                 "[--command C]... --output FILE SOURCE...\n";
+                 "--output FILE SOURCE...\n";
     return 2;
   }
   std::vector<compiler::Capability> capabilities;
@@ -68,7 +67,9 @@ int main(int argc, char** argv) {
     }
     capabilities.push_back(std::move(*capability));
   }
-  auto table = compiler::resolve(std::move(capabilities), options.commands);
+  const auto& names = pravela::bridge::DesktopCommands::names;
+  auto table = compiler::resolve(std::move(capabilities),
+                                 std::vector<std::string>(names.begin(), names.end()));
   if (!table) {
     std::cerr << table.error().text << "\n";
     return 1;

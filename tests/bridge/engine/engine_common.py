@@ -1,5 +1,4 @@
 """What both engine drivers check, given an engine that can load a document and evaluate."""
-import json
 import os
 import time
 

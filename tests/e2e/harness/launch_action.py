@@ -1,6 +1,6 @@
 """Launches an action of a desktop entry the way a desktop's launcher does (GIO), waits for
-what it started to end, and prints their exit statuses as a JSON list on the last line of its output (which the launched
-commands share).
+what it started to end, and prints their exit statuses as a JSON list on the last line of its
+output (which the launched commands share).
 
     launch_action.py ENTRY_FILE ACTION
 """

@@ -38,8 +38,9 @@ class Scenario(unittest.TestCase):
             window = program.main_window(timeout=self.START_TIMEOUT)
         except TimeoutError:
             status = program.group.wait(0)
+            state = "still running" if status is None else f"exited with {status}"
             raise AssertionError(
-                f"no main window (program {'exited with ' + str(status) if status is not None else 'still running'})"
+                f"no main window (program {state})"
                 f"\n--- program output ---\n{program.output()}") from None
         return program, window
 

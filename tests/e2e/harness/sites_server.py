@@ -1,7 +1,8 @@
 """The sample sites: https on :443 and plain http on :80 for every test host, plus a control
 port on 127.0.0.1 through which the tests read what pages reported and send them commands.
 
-    python3 -m harness.sites_server --fixtures DIR --panel-host HOST --cert C --key K [--control PORT]
+    python3 -m harness.sites_server --fixtures DIR --panel-host HOST --cert C --key K \
+        [--control PORT]
 
 Pages (tests/fixtures/<site>/) are served by path; a path with no file of its own is served by
 the nearest `_default.html` above it, so any panel address (a deep link, say) lands on a real

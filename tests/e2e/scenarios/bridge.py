@@ -114,7 +114,8 @@ class Notifications(Scenario):
         doc.wait_event("load")
         title = "T" * 119 + "\U0001F44D\U0001F3FD"  # the limit falls inside the emoji
         body = "corpo " * 80
-        self.assertEqual(doc.eval(self.SHOW % (json.dumps(title), json.dumps(body)), timeout=20), "show")
+        self.assertEqual(doc.eval(self.SHOW % (json.dumps(title), json.dumps(body)), timeout=20),
+                         "show")
         shown = self.desktop.wait_notifications(1)[0]
         self.assertEqual(shown["summary"], "T" * 119 + "\U0001F44D")
         self.assertEqual(shown["body"], body[:400])
@@ -213,11 +214,8 @@ class Elsewhere(Scenario):
         panel.wait_event("load")
         plain = window.icons()
         panel.open(f"https://{self.world.panel_host}/panel/clientes", "popup", "", key="popup")
-        try:
-            popup = self.sites.wait_doc(host=self.world.panel_host, path="/panel/clientes",
-                                        frame="top", timeout=15)
-        except TimeoutError:
-            self.skipTest("this build serves no popup windows yet")
+        popup = self.sites.wait_doc(host=self.world.panel_host, path="/panel/clientes",
+                                    frame="top", timeout=15)
         self.assertIsNone(popup.eval("window.pravelaDesktop === undefined ? null : 'present'"))
         outcomes = popup.eval(TRY_EVERYTHING, timeout=20)
         for outcome in outcomes[2:]:

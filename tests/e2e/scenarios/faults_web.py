@@ -15,6 +15,7 @@ from scenarios.bridge import dotted
 
 BIG_DOWNLOAD = "/_e2e/download/file?name=grande.bin&size=1048576"
 DONE = ("Download concluído", "O arquivo está na pasta Downloads.")
+CRASH_RELOAD_GAP = 10  # seconds the program waits between two reloads of a crashed page
 
 
 def descendants(pid):
@@ -113,11 +114,18 @@ class WebProcessKilled(Scenario):
         self.assertEqual([n["summary"] for n in self.desktop.wait_notifications(1)],
                          ["depois da falha"])
 
-        # Killed again at once: back all the same (a dead page keeps showing its last picture),
-        # only no sooner than 10 s after the last reload, so that a page that kills its process
-        # at every load is not reloaded in a loop.
+        # Killed again: back all the same (a dead page keeps showing its last picture).
         again = self.kill_and_wait_back(program, back, 40)
         self.assertIsNone(again.eval("navigator.setAppBadge(3)"))
+
+        # Killed at once after that reload: back only a gap after it, so that a page that kills
+        # its process at every load is not reloaded in a loop. The times are those at which each
+        # reloaded panel reported in; the slack is for a new web process that starts slower the
+        # second time.
+        third = self.kill_and_wait_back(program, again, 40)
+        gap = third.record["opened"] - again.record["opened"]
+        self.assertGreaterEqual(gap, CRASH_RELOAD_GAP - 2, "reloaded before the gap was over")
+        self.assertIsNone(third.eval("navigator.setAppBadge(4)"))
         self.assertTrue(program.running())
 
 

@@ -49,7 +49,7 @@ kept_after_navigation     R      R            R         R     R    R        R   
 forged_request            R      R            R         R     R    R        R        the gate scheme and message names, asked directly
 leaving_for_panel         R      R            R         R     R    R        R        a same-site foreign page calling from its pagehide as the panel replaces it; effects only: a gone document's promises never settle
 redirect_to_slow_panel    R      R            R         R     R    R        R        a foreign page, calling while the panel load is provisional
-"""
+"""  # noqa: E501 (a row's note runs on)
 
 
 def parse_matrix(text):
@@ -92,7 +92,8 @@ CALL = """
     const call = host.invoke(%(command)s, %(args)s);
     if (%(wait)s) {
       // Kept for later: how the call settled, whenever it does.
-      const late = (outcome) => (window.e2eLate = window.e2eLate || []).push([%(command)s, outcome]);
+      const late = (outcome) =>
+        (window.e2eLate = window.e2eLate || []).push([%(command)s, outcome]);
       call.then(() => late('resolved'), (error) => late(String(error)));
     }
     const value = %(wait)s ? await Promise.race([call, new Promise((resolve) =>

@@ -175,9 +175,9 @@ class Navigation(Scenario):
             " { once: true }); window.__second.postMessage('e2e-ping', '*'); })"), "e2e-pong")
 
         # The popup sites and their subdomains open as popups from the main window.
-        for number, address in enumerate(("https://facebook.com/pravela", "https://www.facebook.com/",
-                                           "https://instagram.com/p/1", "https://m.facebook.com/x"),
-                                          start=2):
+        popup_sites = ("https://facebook.com/pravela", "https://www.facebook.com/",
+                       "https://instagram.com/p/1", "https://m.facebook.com/x")
+        for number, address in enumerate(popup_sites, start=2):
             with self.subTest(address=address):
                 self.assertTrue(panel.eval(f"window.open({address!r}) !== null"))
                 self.window_labelled(program, f"popup-{number}")
@@ -192,10 +192,11 @@ class Navigation(Scenario):
         self.assertFalse(panel.eval("window.open('data:text/html,%3Ch1%3Ex%3C/h1%3E') !== null"))
         panel.click("#mailto")  # the popups cover the main window by now
         opened = self.opened_since(3)
-        self.assertEqual([(o["handler"], o["uris"]) for o in opened],
-                         [("https", ["https://notfacebook.com/x"]),
-                          ("https", [f"https://{FOREIGN_HOST}/popup"]),
-                          ("mailto", [f"mailto:suporte@{self.panel_host}?subject=Ajuda"])])
+        # Each address is handed over on a worker of its own: they may finish in any order.
+        self.assertCountEqual([(o["handler"], o["uris"]) for o in opened],
+                              [("https", ["https://notfacebook.com/x"]),
+                               ("https", [f"https://{FOREIGN_HOST}/popup"]),
+                               ("mailto", [f"mailto:suporte@{self.panel_host}?subject=Ajuda"])])
         time.sleep(1)
         self.assertEqual(self.labels(program),
                          ["main"] + [f"popup-{n}" for n in range(6)], "no other window")

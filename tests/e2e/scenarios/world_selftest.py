@@ -162,8 +162,9 @@ class WebViewInTheWorld(Scenario):
 
     def test_webkit_loads_the_panel_and_the_page_reports_and_obeys(self):
         url = f"https://{self.world.panel_host}/panel"
-        view = self.world.procs.start("webview", [PYTHON, os.path.join(SELFTEST, "webview_window.py"),
-                                                  url, "World check", "1000", "700"],
+        window_script = os.path.join(SELFTEST, "webview_window.py")
+        view = self.world.procs.start("webview",
+                                      [PYTHON, window_script, url, "World check", "1000", "700"],
                                       self.home.env(self.world))
         try:
             window = self.screen.wait_window(pid=view.pid, title="World check", timeout=30)
@@ -201,8 +202,10 @@ class WebViewInTheWorld(Scenario):
         self.assertNotIn("load-failed", view.log())
 
     def test_window_manager_moves_maximizes_and_minimizes(self):
-        view = self.world.procs.start("webview", [PYTHON, os.path.join(SELFTEST, "webview_window.py"),
-                                                  "about:blank", "WM check", "800", "600"],
+        window_script = os.path.join(SELFTEST, "webview_window.py")
+        view = self.world.procs.start("webview",
+                                      [PYTHON, window_script, "about:blank", "WM check", "800",
+                                       "600"],
                                       self.home.env(self.world))
         window = self.screen.wait_window(pid=view.pid, title="WM check", timeout=30)
         window.move_resize(100, 120, 700, 500)

@@ -80,9 +80,11 @@ const char* button_name(MouseButton button) {
 }
 
 Status build_tray(App& app) {
-  Result<MenuItem> open = app.create_menu_item("open", "Abrir a Pravela", true);
-  Result<MenuItem> notify = app.create_menu_item("notify", "Notify_from_the UI thread", true);
-  Result<MenuItem> quit = app.create_menu_item("quit", "Sair", true);
+  Result<MenuItem> open =
+      app.create_menu_item("open", "Abrir a Pravela", shell::MenuItemState::Enabled);
+  Result<MenuItem> notify =
+      app.create_menu_item("notify", "Notify_from_the UI thread", shell::MenuItemState::Enabled);
+  Result<MenuItem> quit = app.create_menu_item("quit", "Sair", shell::MenuItemState::Enabled);
   if (!open || !notify || !quit) return fail("menu item");
   Result<Menu> menu = app.create_menu({*open, *notify, *quit});
   if (!menu) return std::unexpected(menu.error());

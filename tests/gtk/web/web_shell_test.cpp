@@ -18,6 +18,7 @@
 #include "harness.hpp"
 #include "pravela/shell/channel.hpp"
 #include "pravela/shell/command.hpp"
+#include "pravela/shell/download_names.hpp"
 #include "pravela/shell/permissions.hpp"
 #include "web/downloads.hpp"
 #include "x11_icon.hpp"
@@ -472,7 +473,8 @@ TEST(Navigation, ACancelledNavigationLeavesThePageAndFramesAreNotRouted) {
   shell::WindowSpec spec = principal("nav", origin_a().url("/nav.html"));
   spec.on_navigation = [&asked](const url::Url& target) {
     asked.push_back(target.href());
-    return target.pathname().rfind("/routed", 0) != 0 && target.scheme() != "mailto";
+    bool routed = target.pathname().rfind("/routed", 0) == 0 || target.scheme() == "mailto";
+    return routed ? shell::NavigationAnswer::Cancel : shell::NavigationAnswer::Proceed;
   };
   WebKitWebView* view = build_and_load(std::move(spec));
   ASSERT_NE(view, nullptr);
@@ -662,10 +664,10 @@ shell::DownloadHook download_hook(DownloadLog& log) {
     if (auto* request = std::get_if<shell::DownloadRequested>(&event)) {
       log.requested.push_back(*request);
       if (!log.redirect_to.empty()) request->destination = log.redirect_to;
-      return !log.refuse;
+      return log.refuse ? shell::DownloadAnswer::Refuse : shell::DownloadAnswer::Accept;
     }
     log.finished.push_back(std::get<shell::DownloadFinished>(event));
-    return true;
+    return shell::DownloadAnswer::Accept;
   };
 }
 
@@ -811,7 +813,7 @@ TEST(Downloads, NeverWriteThroughANameInDownloadsTheShellDidNotMake) {
   ASSERT_EQ(symlink((outside + "/notes").c_str(), (folder + "/via (1).txt.wkdownload").c_str()), 0);
   // Nine clashes for the long name: its tenth alternative still fits with every suffix.
   for (int n = 0; n <= 9; ++n) {
-    std::string name = n == 0 ? long_name : shell::gtk::numbered_name(long_name, n);
+    std::string name = n == 0 ? long_name : shell::numbered_name(long_name, n);
     std::ofstream(folder + "/" + name) << "mine";
   }
   const auto outside_before = folder_state(outside);
@@ -829,7 +831,7 @@ TEST(Downloads, NeverWriteThroughANameInDownloadsTheShellDidNotMake) {
   EXPECT_EQ(log.finished[0].path, std::optional<std::string>(folder + "/via (1).txt"));
   EXPECT_EQ(inside["via (1).txt"], "the page's bytes");
   ASSERT_TRUE(log.finished[1].success);
-  const std::string tenth = shell::gtk::numbered_name(long_name, 10);
+  const std::string tenth = shell::numbered_name(long_name, 10);
   EXPECT_EQ(log.finished[1].path, std::optional<std::string>(folder + "/" + tenth));
   EXPECT_EQ(inside[tenth], "long");
   // Nothing else: no temporary file or folder stays behind.

@@ -79,26 +79,21 @@ void shell_application_before_emit(GApplication* application, GVariant* platform
 void shell_application_activate(GApplication* application) noexcept {
   ShellApplication* self = as_shell(application);
   if (self->hooks == nullptr || !self->hooks->activated) return;
-  try {
-    self->hooks->activated(self->startup_id != nullptr ? self->startup_id : "");
-  } catch (...) {
-  }
+  guarded([&] { self->hooks->activated(self->startup_id != nullptr ? self->startup_id : ""); });
 }
 
 void shell_application_open(GApplication* application, GFile** files, gint count,
                             const gchar*) noexcept {
   ShellApplication* self = as_shell(application);
   if (self->hooks == nullptr || !self->hooks->opened) return;
-  try {
+  guarded([&] {
     std::vector<std::string> uris;
     for (gint i = 0; i < count; ++i) {
-      gchar* uri = g_file_get_uri(files[i]);
-      if (uri != nullptr) uris.emplace_back(uri);
-      g_free(uri);
+      GCharPtr uri(g_file_get_uri(files[i]));
+      if (uri) uris.emplace_back(uri.get());
     }
     self->hooks->opened(uris, self->startup_id != nullptr ? self->startup_id : "");
-  } catch (...) {
-  }
+  });
 }
 
 void shell_application_finalize(GObject* object) noexcept {

@@ -61,9 +61,9 @@ GtkApp::~GtkApp() {
 Result<GtkApp*> GtkApp::start(AppAssembly assembly, const ShellConfig& config,
                               PermissionTable permissions) {
   std::unique_ptr<GtkApp> app(new GtkApp(std::move(assembly), config, std::move(permissions)));
-  if (Status done = app->initialize_facilities(); !done) return std::unexpected(done.error());
-  if (Status done = app->initialize_display(); !done) return std::unexpected(done.error());
-  if (Status done = app->initialize_windows(); !done) return std::unexpected(done.error());
+  if (Status done = app->initialize_facilities(); !done) return failure_of(done);
+  if (Status done = app->initialize_display(); !done) return failure_of(done);
+  if (Status done = app->initialize_windows(); !done) return failure_of(done);
   return app.release();
 }
 
@@ -91,7 +91,7 @@ Status GtkApp::initialize_facilities() {
         Overloaded{[&](const SingleInstanceGuard& guard) -> Status {
                      on_second_launch_ = guard.on_second_launch;
                      Result<SingleInstance::Role> role = instance_->claim(assembly_.argv);
-                     if (!role) return std::unexpected(role.error());
+                     if (!role) return failure_of(role);
                      if (*role == SingleInstance::Role::Forwarded) {
                        std::fflush(nullptr);
                        std::exit(0);
@@ -283,8 +283,8 @@ void GtkApp::on_deep_link(std::function<void(App&, std::string_view)> handler) {
   if (deep_links_) deep_links_->subscribe(std::move(handler));
 }
 
-Result<MenuItem> GtkApp::create_menu_item(std::string id, std::string text, bool enabled) {
-  return make_menu_item(std::move(id), std::move(text), enabled);
+Result<MenuItem> GtkApp::create_menu_item(std::string id, std::string text, MenuItemState state) {
+  return make_menu_item(std::move(id), std::move(text), state);
 }
 
 Result<Menu> GtkApp::create_menu(std::vector<MenuItem> items) {
@@ -299,7 +299,7 @@ Status GtkApp::build_tray(TraySpec spec) {
     if (!bus) return fail("the tray icon needs the session bus: " + bus.error().text);
     Result<std::unique_ptr<StatusNotifierItem>> item =
         StatusNotifierItem::build(*bus, std::move(spec), *this);
-    if (!item) return std::unexpected(item.error());
+    if (!item) return failure_of(item);
     tray_ = std::move(*item);
     return {};
   });

@@ -54,7 +54,7 @@ class GtkAppBuilder final : public AppBuilder {
     if (built_) return fail("the application is already built");
     built_ = true;
     Result<GtkApp*> app = GtkApp::start(std::move(assembly_), config, std::move(permissions));
-    if (!app) return std::unexpected(app.error());
+    if (!app) return failure_of(app);
     keep_alive(*app);
     return std::make_unique<GtkRunner>(**app);
   }

@@ -153,11 +153,11 @@ Result<SingleInstance::Role> SingleInstance::claim(const std::vector<std::string
   if (bus && name_has_owner(bus.get(), identifier_)) {
     if (forward(bus.get(), identifier_, argv)) return Role::Forwarded;
     if (Status started = start(G_APPLICATION_NON_UNIQUE); !started)
-      return std::unexpected(started.error());
+      return failure_of(started);
     return Role::Separate;
   }
   if (Status started = start(G_APPLICATION_DEFAULT_FLAGS); !started) {
-    return std::unexpected(started.error());
+    return failure_of(started);
   }
   if (g_application_get_is_remote(G_APPLICATION(application_.get()))) {
     // Another process took the name between the question and the registration.
@@ -165,7 +165,7 @@ Result<SingleInstance::Role> SingleInstance::claim(const std::vector<std::string
         g_application_get_dbus_connection(G_APPLICATION(application_.get()));
     if (connection != nullptr && forward(connection, identifier_, argv)) return Role::Forwarded;
     if (Status started = start(G_APPLICATION_NON_UNIQUE); !started)
-      return std::unexpected(started.error());
+      return failure_of(started);
     return Role::Separate;
   }
   if (connection() == nullptr) return Role::Separate;

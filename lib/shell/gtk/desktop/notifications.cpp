@@ -43,7 +43,7 @@ GVariant* Notifier::parameters(std::string_view title, std::string_view body) co
 Status Notifier::show(UiThread& ui, std::string_view title, std::string_view body) {
   if (!connection_) return fail("the session bus cannot be reached");
   Result<GDBusConnection*> connection = connection_();
-  if (!connection) return std::unexpected(connection.error());
+  if (!connection) return failure_of(connection);
   GObjectPtr<GDBusConnection> bus = ref_object(*connection);
   const int timeout = static_cast<int>(kTimeout.count());
   if (ui.is_current()) {

@@ -1,42 +1,21 @@
-// The window-placement file: what it holds, how it is read and written, and which parts of a
-// remembered entry are applied to a new window. Pure apart from the file access itself.
+// The window-placement file on disk: read, written atomically, and cleared of interrupted writes.
+// What it holds and how a remembered entry is applied are shared (pravela/shell/placement.hpp).
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 
-#include "pravela/shell/app.hpp"
 #include "pravela/shell/error.hpp"
-#include "pravela/shell/geometry.hpp"
+#include "pravela/shell/placement.hpp"
 
 namespace pravela::shell::gtk {
 
-// One window's remembered placement, in physical pixels; the members in the file's order.
-struct PlacementEntry {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t prev_x = 0;  // the position before the last maximize
-  std::int32_t prev_y = 0;
-  bool maximized = false;
-  bool visible = true;
-  bool decorated = true;
-  bool fullscreen = false;
-  friend bool operator==(const PlacementEntry&, const PlacementEntry&) = default;
-};
-
-using PlacementMap = std::map<std::string, PlacementEntry, std::less<>>;  // by window label
-
-// The file's text: an object keyed by label. Text that is not such an object gives no entries;
-// an entry with a missing or mistyped member, or a number out of range, is left out alone.
-PlacementMap parse_placement(std::string_view text);
-// Indented JSON, members in the file's order.
-std::string serialize_placement(const PlacementMap& entries);
+using shell::MonitorArea;
+using shell::parse_placement;
+using shell::PlacementEntry;
+using shell::PlacementMap;
+using shell::plan_restore;
+using shell::RestorePlan;
+using shell::serialize_placement;
 
 // A missing, unreadable, oversized or malformed file gives no entries.
 PlacementMap read_placement_file(const std::string& path);
@@ -47,30 +26,5 @@ Status write_placement_file(const std::string& path, const PlacementMap& entries
 // creating one and renaming it): regular files named after the file plus a dot and six
 // letters or digits, in its folder.
 void remove_interrupted_writes(const std::string& path);
-
-// A monitor's rectangle in physical pixels.
-struct MonitorArea {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
-
-// What to apply to a new window from its remembered entry.
-struct RestorePlan {
-  PlacementEntry entry;
-  PhysicalPosition position;  // the position to move to (the one before maximizing, if maximized)
-  bool apply_decorations = false;
-  bool apply_position = false;
-  bool apply_size = false;
-  bool apply_maximized = false;
-  bool apply_fullscreen = false;
-};
-
-// None for an entry whose numbers are all zero and that is not maximized. The position only
-// when a corner of the remembered rectangle lies on one of the monitors; visibility never.
-std::optional<RestorePlan> plan_restore(const PlacementEntry& entry,
-                                        const PlacementProperties& remembered,
-                                        std::span<const MonitorArea> monitors);
 
 }  // namespace pravela::shell::gtk

@@ -79,7 +79,7 @@ Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::build(GDBusConne
   }
   std::unique_ptr<StatusNotifierItem> item(
       new StatusNotifierItem(connection, std::move(spec), app));
-  if (Status exported = item->export_item(); !exported) return std::unexpected(exported.error());
+  if (Status exported = item->export_item(); !exported) return failure_of(exported);
   return item;
 }
 

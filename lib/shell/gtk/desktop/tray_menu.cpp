@@ -20,12 +20,12 @@ std::string dbusmenu_label(std::string_view text) {
   return label;
 }
 
-Result<MenuItem> make_menu_item(std::string id, std::string text, bool enabled) {
+Result<MenuItem> make_menu_item(std::string id, std::string text, MenuItemState state) {
   if (id.empty()) return fail("a menu item needs an id");
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
     return fail("the text of menu item \"" + id + "\" is not UTF-8");
   }
-  return MenuItem{std::move(id), std::move(text), enabled};
+  return MenuItem{std::move(id), std::move(text), state == MenuItemState::Enabled};
 }
 
 Result<Menu> make_menu(std::vector<MenuItem> items) {

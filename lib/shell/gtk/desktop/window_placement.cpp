@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/gobject_ptr.hpp"
+#include "common/guarded.hpp"
 #include "web/windows.hpp"
 
 namespace pravela::shell::gtk {
@@ -53,7 +54,9 @@ WindowPlacement::WindowPlacement(WindowPlacementComponent settings, const std::s
 }
 
 bool WindowPlacement::tracks(std::string_view label) const {
-  return settings_.tracks ? settings_.tracks(label) : true;
+  if (!settings_.tracks) return true;
+  // The program's hook, called from window signals: one that throws leaves the window untracked.
+  return guarded([&] { return settings_.tracks(label); }, false);
 }
 
 void WindowPlacement::attach(ShellContext& context, WindowRegistry& registry) {

@@ -7,9 +7,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "../common/gobject_ptr.hpp"
+#include "../common/guarded.hpp"
+#include "pravela_extension_scripts.hpp"
 #include "protocol.hpp"
 
 namespace pravela::shell::gtk {
@@ -94,16 +99,22 @@ bool is_gate_request(const char* uri) {
 
 // Every request of a page passes here before it leaves the web process. A page's own request to
 // the gate scheme is stopped: no page can ask the gate anything. The extension's own query gets
-// the key only here, after the document made it.
-gboolean on_send_request(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
+// the key only here, after the document made it; if that fails, the query is stopped too and
+// the document gets no channel.
+gboolean on_send_request(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*,
+                         gpointer) noexcept {
   if (!is_gate_request(webkit_uri_request_get_uri(request))) return FALSE;
   if (!asking_gate) return TRUE;
-  std::string keyed = std::string(protocol::kGateQueryUrl) + settings->gate_key;
-  webkit_uri_request_set_uri(request, keyed.c_str());
-  return FALSE;
+  return guarded(
+      [&] {
+        std::string keyed = std::string(protocol::kGateQueryUrl) + settings->gate_key;
+        webkit_uri_request_set_uri(request, keyed.c_str());
+        return FALSE;
+      },
+      TRUE);
 }
 
-void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) noexcept {
   g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), nullptr);
 }
 
@@ -114,7 +125,7 @@ struct CallSite {
   std::uint64_t generation = 0;
 };
 
-void free_call_site(gpointer data) {
+void free_call_site(gpointer data) noexcept {
   auto* site = static_cast<CallSite*>(data);
   g_weak_ref_clear(&site->page);
   g_weak_ref_clear(&site->frame);
@@ -127,14 +138,14 @@ void answer_page(JSCValue* callback, bool ok, const char* text) {
   jsc_context_clear_exception(jsc_value_get_context(callback));
 }
 
-void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
-  auto callback = adopt_object(static_cast<JSCValue*>(data));
+// The host's reply to a call, handed to the page's callback.
+void answer_reply(JSCValue* callback, GObject* source, GAsyncResult* result) {
   GErrorPtr error;
   auto reply = adopt_object(
       webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, error.out()));
   if (!reply) {
     std::string text = "the host did not answer: " + error.message();
-    answer_page(callback.get(), false, text.c_str());
+    answer_page(callback, false, text.c_str());
     return;
   }
   GVariant* parameters = webkit_user_message_get_parameters(reply.get());
@@ -143,14 +154,19 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
                          : nullptr;
   bool ok = g_strcmp0(webkit_user_message_get_name(reply.get()), protocol::kReplyResult) == 0;
   if (text == nullptr) {
-    answer_page(callback.get(), false, "the host's answer could not be read");
+    answer_page(callback, false, "the host's answer could not be read");
   } else {
-    answer_page(callback.get(), ok, text);
+    answer_page(callback, ok, text);
   }
 }
 
+void on_reply(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+  auto callback = adopt_object(static_cast<JSCValue*>(data));
+  guarded([&] { answer_reply(callback.get(), source, result); });
+}
+
 // send(command, args, callback): the native half of invoke. Every path calls the callback once.
-void send_call(JSCValue* command, JSCValue* arguments, JSCValue* callback, gpointer data) {
+void relay_call(JSCValue* command, JSCValue* arguments, JSCValue* callback, gpointer data) {
   if (!jsc_value_is_function(callback)) return;  // only our own wrapper calls this
   auto* site = static_cast<CallSite*>(data);
   auto page = adopt_object(static_cast<WebKitWebPage*>(g_weak_ref_get(&site->page)));
@@ -187,54 +203,20 @@ void send_call(JSCValue* command, JSCValue* arguments, JSCValue* callback, gpoin
                                        g_object_ref(callback));
 }
 
-// The page-facing object, made before any page script runs: it captures Promise, JSON.parse,
-// Object.freeze and Object.defineProperty now, so a page that replaces them later changes
-// nothing. The rejection value is the error text itself.
-//
-// A command name must be text the host can hold as it was sent: a NUL would cut it and a lone
-// surrogate would empty it on the way to UTF-8, and the host would act on a name the page never
-// sent. Such a name, and one far longer than any command, is a command that does not exist, in
-// the channel's own words, named as JSON text so the page sees what it sent.
-constexpr char kChannelFactory[] = R"js(
-(function (send, name, maxName) {
-  'use strict';
-  var P = Promise, parse = JSON.parse, quote = JSON.stringify, freeze = Object.freeze,
-      define = Object.defineProperty, call = Function.prototype.call;
-  var codeAt = call.bind(String.prototype.charCodeAt), cut = call.bind(String.prototype.slice);
-  var malformed = function (text) {
-    if (text.length > maxName) return true;
-    for (var i = 0; i < text.length; i++) {
-      var c = codeAt(text, i);
-      if (c === 0) return true;
-      if (c >= 0xD800 && c <= 0xDBFF) {
-        var next = i + 1 < text.length ? codeAt(text, i + 1) : 0;
-        if (next < 0xDC00 || next > 0xDFFF) return true;
-        i++;
-      } else if (c >= 0xDC00 && c <= 0xDFFF) {
-        return true;
-      }
-    }
-    return false;
-  };
-  var invoke = function invoke(command, args) {
-    return new P(function (resolve, reject) {
-      if (typeof command === 'string' && malformed(command)) {
-        var shown = command.length > maxName ? quote(cut(command, 0, 64)) + '...' : quote(command);
-        reject('command ' + shown + ' does not exist');
-        return;
-      }
-      send(command, args, function (ok, text) {
-        if (!ok) { reject(text); return; }
-        var value;
-        try { value = parse(text); } catch (e) { reject('the host answered text that is not JSON'); return; }
-        resolve(value);
-      });
-    });
-  };
-  var channel = freeze(define({}, 'invoke', { value: freeze(invoke), enumerable: true }));
-  define(window, name, { value: channel, writable: false, configurable: false, enumerable: false });
-})
-)js";
+void send_call(JSCValue* command, JSCValue* arguments, JSCValue* callback, gpointer data) noexcept {
+  guarded([&] { relay_call(command, arguments, callback, data); });
+}
+
+// The page-facing object: scripts/shell/channel.js, embedded in the module.
+constexpr std::string_view kChannelScript = "scripts/shell/channel.js";
+
+// The function that makes the object; null only if the build embedded no script.
+GObjectPtr<JSCValue> channel_factory(JSCContext* context) {
+  std::optional<std::span<const unsigned char>> script = extension_scripts::find(kChannelScript);
+  if (!script) return {};
+  return adopt_object(jsc_context_evaluate(context, reinterpret_cast<const char*>(script->data()),
+                                           static_cast<gssize>(script->size())));
+}
 
 // No command name comes near this; a longer one is refused before it reaches the host.
 constexpr int kMaxCommandName = 256;
@@ -248,7 +230,7 @@ void install_channel(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t gene
   auto send = adopt_object(jsc_value_new_function(context.get(), nullptr, G_CALLBACK(send_call),
                                                   site, free_call_site, G_TYPE_NONE, 3,
                                                   JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
-  auto factory = adopt_object(jsc_context_evaluate(context.get(), kChannelFactory, -1));
+  GObjectPtr<JSCValue> factory = channel_factory(context.get());
   if (factory && jsc_value_is_function(factory.get())) {
     auto done = adopt_object(jsc_value_function_call(
         factory.get(), JSC_TYPE_VALUE, send.get(), G_TYPE_STRING, settings->channel_object.c_str(),
@@ -264,22 +246,24 @@ void install_channel(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t gene
 }
 
 void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame,
-                              gpointer) {
+                              gpointer) noexcept {
   // Frames inside a page never get the channel; nor does the empty document a view starts with.
   if (!webkit_frame_is_main_frame(frame)) return;
   const char* address = webkit_frame_get_uri(frame);
   if (address == nullptr || *address == '\0') return;
-  if (!ask_gate(frame)) return;
-  std::uint64_t generation = next_generation.fetch_add(1);
-  mark_document(frame, generation);
-  install_channel(page, frame, generation);
+  guarded([&] {
+    if (!ask_gate(frame)) return;
+    std::uint64_t generation = next_generation.fetch_add(1);
+    mark_document(frame, generation);
+    install_channel(page, frame, generation);
+  });
 }
 
 }  // namespace
 }  // namespace pravela::shell::gtk
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
-    WebKitWebExtension* extension, const GVariant* data) {
+    WebKitWebExtension* extension, const GVariant* data) noexcept {
   using namespace pravela::shell::gtk;
   auto* variant = const_cast<GVariant*>(data);
   if (variant == nullptr ||
@@ -292,7 +276,8 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   const char* token = nullptr;
   const char* object = nullptr;
   g_variant_get(variant, "(&s&s&s&s)", &key, &property, &token, &object);
-  settings = new Settings{key, property, token, object};
+  settings = guarded([&] { return new Settings{key, property, token, object}; }, nullptr);
+  if (settings == nullptr) return;
   query_world = webkit_script_world_new();
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",

@@ -13,19 +13,13 @@
 #include <glib.h>
 
 #include "common/gobject_ptr.hpp"
-#include "web/downloads.hpp"
+#include "pravela/shell/download_names.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
 
-constexpr unsigned kMaxAlternatives = 9999;
-
 std::string join(const std::string& folder, std::string_view name) {
   return take_string(g_build_filename(folder.c_str(), std::string(name).c_str(), nullptr));
-}
-
-std::string name_for(std::string_view name, unsigned n) {
-  return n == 0 ? std::string(name) : numbered_name(name, n);
 }
 
 // Places a file under a new name without ever replacing what is there. Some file systems lack
@@ -102,8 +96,8 @@ Result<std::string> PrivateDownloadFolder::move_out(std::string_view name,
     return fail("cannot open the folder " + folder + ": " + reason);
   }
   Result<std::string> moved = fail("no free name for " + file + " in " + folder);
-  for (unsigned n = 0; n <= kMaxAlternatives; ++n) {
-    std::string candidate = name_for(file, n);
+  for (unsigned n = 0; n <= kMaxNameAlternatives; ++n) {
+    std::string candidate = numbered_name(file, n);
     if (move_without_replacing(from, file.c_str(), to, candidate.c_str()) == 0) {
       moved = join(folder, candidate);
       break;
@@ -121,8 +115,8 @@ Result<std::string> PrivateDownloadFolder::move_out(std::string_view name,
 
 std::string first_free_path(const std::string& folder, std::string_view name) {
   struct stat info {};
-  for (unsigned n = 0; n <= kMaxAlternatives; ++n) {
-    std::string path = join(folder, name_for(name, n));
+  for (unsigned n = 0; n <= kMaxNameAlternatives; ++n) {
+    std::string path = join(folder, numbered_name(name, n));
     if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return path;
   }
   return join(folder, name);

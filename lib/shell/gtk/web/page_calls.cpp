@@ -7,7 +7,7 @@
 #include "pravela/shell/channel.hpp"
 #include "web-extension/protocol.hpp"
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

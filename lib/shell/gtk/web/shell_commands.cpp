@@ -1,6 +1,6 @@
 // The shell's own commands a page may be granted: moving and maximizing its window, printing.
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -49,7 +49,7 @@ CommandReply print(WindowEntry& entry) {
 
 }  // namespace
 
-std::optional<CommandReply> WindowRegistry::run_shell_command(const PageCall& call) {
+std::optional<CommandReply> WindowTable::run_shell_command(const PageCall& call) {
   bool ours = call.command == kStartDraggingCommand || call.command == kToggleMaximizeCommand ||
               call.command == kPrintCommand;
   if (!ours) return std::nullopt;

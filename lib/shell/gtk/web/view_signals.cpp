@@ -1,13 +1,18 @@
 // The web view side of a window: navigation decisions (top-level only), new windows, the title,
 // load tracking for the channel's admission, and the window's close by its page.
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "common/guarded.hpp"
+#include "pravela/shell/blank_page.hpp"
+#include "pravela/shell/crash_reload.hpp"
 #include "pravela/shell/navigation_policy.hpp"
+#include "pravela/shell/popup_geometry.hpp"
 #include "web/page_calls.hpp"
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -37,7 +42,8 @@ void apply_verdict(WindowEntry& entry, WebKitPolicyDecision* decision,
   bool go = verdict == NavigationVerdict::Allow || verdict == NavigationVerdict::AskAtResponse;
   if (verdict == NavigationVerdict::AskHook) {
     // A hook that fails cancels: the page stays where it is.
-    go = guarded([&] { return entry.on_navigation(*query.target); }, false);
+    go = guarded([&] { return entry.hooks.navigation(*query.target); }, NavigationAnswer::Cancel) ==
+         NavigationAnswer::Proceed;
     if (go && query.stage == NavigationStage::Action) {
       entry.navigation.approved.remember(query.target->href());
     }
@@ -62,7 +68,7 @@ bool decide_navigation(WindowEntry& entry, WebKitNavigationPolicyDecision* decis
       .target = target ? &*target : nullptr,
       .type = navigation_type(webkit_navigation_action_get_navigation_type(action)),
       .stage = NavigationStage::Action,
-      .hooked = static_cast<bool>(entry.on_navigation)};
+      .hooked = static_cast<bool>(entry.hooks.navigation)};
   apply_verdict(entry, WEBKIT_POLICY_DECISION(decision), query);
   return true;
 }
@@ -95,7 +101,7 @@ bool decide_response(WindowEntry& entry, WebKitResponsePolicyDecision* decision)
   bool approved = entry.navigation.approved.take(target ? target->href() : std::string());
   NavigationQuery query{.target = target ? &*target : nullptr,
                         .stage = NavigationStage::Response,
-                        .hooked = static_cast<bool>(entry.on_navigation),
+                        .hooked = static_cast<bool>(entry.hooks.navigation),
                         .approved = approved};
   apply_verdict(entry, WEBKIT_POLICY_DECISION(decision), query);
   return true;
@@ -119,20 +125,21 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  WindowRegistry* registry = entry.registry;
+  WindowTable* registry = entry.registry;
   const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // No address is an empty window; one that does not parse is no window at all.
   std::optional<url::Url> target =
-      url::parse(address != nullptr && *address != '\0' ? address : "about:blank");
+      address == nullptr || *address == '\0' ? blank_page() : url::parse(address);
   if (!target) return nullptr;
   PopupRequest request;
-  auto environment = std::make_shared<ViewEnvironment>(view, &request);
+  auto environment = std::make_shared<PopupOpener>(view, &request);
   // The requested geometry is known only at ready-to-show, where the shell applies it.
   NewWindowFeatures features{
       .inner_size = std::nullopt, .position = std::nullopt, .environment = environment};
   NewWindowAnswer answer;
-  if (entry.on_new_window) {
+  if (entry.hooks.new_window) {
     answer =
-        guarded([&] { return entry.on_new_window(*target, features); }, NewWindowAnswer::deny());
+        guarded([&] { return entry.hooks.new_window(*target, features); }, NewWindowAnswer::deny());
   } else if (auto built = registry->build_default_popup(environment)) {
     answer = NewWindowAnswer::serve(*built);
   }
@@ -144,27 +151,22 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   return GTK_WIDGET(served->view);
 }
 
-// There is no flag for "the page asked for a size": `open()` without features and links report
-// the opener's size (or WebKit's 100 x 100 minimum), and no position reports 0,0. What differs
-// from those was asked for. (A page asking for exactly its opener's size gets the default.)
-bool size_requested(const WindowEntry& entry, const GdkRectangle& geometry) {
-  if (geometry.width <= 0 || geometry.height <= 0) return false;
-  if (geometry.width == 100 && geometry.height == 100) return false;
-  return geometry.width != entry.popup.opener_width || geometry.height != entry.popup.opener_height;
-}
-
-void apply_requested_geometry(WindowEntry& entry, const GdkRectangle& geometry) {
+void apply_requested_geometry(WindowEntry& entry, const GdkRectangle& reported) {
+  const RequestedGeometry asked = requested_popup_geometry(
+      {reported.x, reported.y, reported.width, reported.height}, entry.popup.opener_size);
   GtkWindow* window = entry.window.get();
   int scale = scale_of(entry);
-  if (size_requested(entry, geometry)) {
-    gtk_window_set_default_size(window, geometry.width, geometry.height);
-    gtk_window_resize(window, geometry.width, geometry.height);
-    entry.tracker.resized_to({static_cast<std::uint32_t>(geometry.width * scale),
-                              static_cast<std::uint32_t>(geometry.height * scale)});
+  if (asked.size) {
+    const auto width = static_cast<gint>(asked.size->width);
+    const auto height = static_cast<gint>(asked.size->height);
+    gtk_window_set_default_size(window, width, height);
+    gtk_window_resize(window, width, height);
+    entry.tracker.resized_to({asked.size->width * static_cast<std::uint32_t>(scale),
+                              asked.size->height * static_cast<std::uint32_t>(scale)});
   }
-  if (geometry.x != 0 || geometry.y != 0) {
-    gtk_window_move(window, geometry.x, geometry.y);
-    entry.tracker.moved_to({geometry.x * scale, geometry.y * scale});
+  if (asked.position) {
+    gtk_window_move(window, asked.position->x, asked.position->y);
+    entry.tracker.moved_to({asked.position->x * scale, asked.position->y * scale});
   }
 }
 
@@ -199,12 +201,12 @@ void on_close(WebKitWebView*, gpointer data) noexcept {
 
 void on_title(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  if (!entry.on_title) return;
+  if (!entry.hooks.title) return;
   // No title yet (a load has just started): the window keeps the one it shows.
   const char* title = webkit_web_view_get_title(view);
   if (title == nullptr) return;
   std::shared_ptr<Window> window = entry.registry->handle(entry.label);
-  TitleHook hook = entry.on_title;  // the hook may close the window
+  TitleHook hook = entry.hooks.title;  // the hook may close the window
   guarded([&] { hook(*window, title); });
 }
 
@@ -249,18 +251,15 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
     entry.navigation.committed = parsed;
 }
 
-// A page that kills its web process at every load comes back once per gap, never in a loop.
-constexpr gint64 kCrashReloadGap = 10 * G_USEC_PER_SEC;
-
 void reload_after_crash(WindowEntry& entry) {
-  entry.last_crash_reload = g_get_monotonic_time();
   webkit_web_view_reload(entry.view);
 }
 
 // The source is removed with the entry's signals, so the entry is alive whenever this runs.
 gboolean on_crash_reload_due(gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  entry.crash_reload_source = 0;
+  entry.crash_reload.waiting_source = 0;
+  entry.crash_reload.rule.reload_was_due(std::chrono::steady_clock::now());
   reload_after_crash(entry);
   return G_SOURCE_REMOVE;
 }
@@ -268,17 +267,22 @@ gboolean on_crash_reload_due(gpointer data) noexcept {
 void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                            gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  // A crashed page would leave a dead window for good, still showing its last picture: load it
-  // again, at once the first time and then no sooner than a gap after the last reload.
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || entry.crash_reload_source != 0) return;
-  const gint64 now = g_get_monotonic_time();
-  const gint64 due = entry.last_crash_reload == 0 ? now : entry.last_crash_reload + kCrashReloadGap;
-  if (due <= now) {
-    reload_after_crash(entry);
-    return;
+  const WebProcessEnd end = reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API
+                                ? WebProcessEnd::EndedByProgram
+                                : WebProcessEnd::Died;
+  const CrashReloadStep step =
+      entry.crash_reload.rule.process_ended(end, std::chrono::steady_clock::now());
+  switch (step.action) {
+    case CrashReloadStep::Action::None:
+      return;
+    case CrashReloadStep::Action::ReloadNow:
+      reload_after_crash(entry);
+      return;
+    case CrashReloadStep::Action::ReloadLater:
+      entry.crash_reload.waiting_source =
+          g_timeout_add(static_cast<guint>(step.delay.count()), on_crash_reload_due, &entry);
+      return;
   }
-  entry.crash_reload_source =
-      g_timeout_add(static_cast<guint>((due - now) / 1000 + 1), on_crash_reload_due, &entry);
 }
 
 gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) noexcept {

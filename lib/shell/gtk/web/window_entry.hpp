@@ -10,6 +10,7 @@
 
 #include "common/context.hpp"
 #include "common/gobject_ptr.hpp"
+#include "pravela/shell/crash_reload.hpp"
 #include "pravela/shell/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
 #include "pravela/url/url.hpp"
@@ -17,7 +18,7 @@
 
 namespace pravela::shell::gtk {
 
-class WindowRegistry;
+class WindowTable;
 
 // A page's new-window request while the hook decides it, owned by the `create` handler: the
 // view built for it, which `create` returns to WebKit.
@@ -25,15 +26,15 @@ struct PopupRequest {
   WebKitWebView* built = nullptr;
 };
 
-// The environment a new-window request carries: the requesting view, which the popup's view
-// must be related to (that keeps `window.opener` and the handle the page holds), and the
-// request while it is being decided.
-class ViewEnvironment final : public WebViewEnvironment {
+// The shell's web-view environment of a new-window request: the requesting view, which the
+// popup's view must be related to (that keeps `window.opener` and the handle the page holds),
+// and the request while it is being decided.
+class PopupOpener final : public WebViewEnvironment {
  public:
-  ViewEnvironment(WebKitWebView* opener, PopupRequest* request)
+  PopupOpener(WebKitWebView* opener, PopupRequest* request)
       : opener_(ref_object(opener)), request_(request) {}
   WebKitWebView* opener() const { return opener_.get(); }
-  // Null once the request is decided: a window built later from this environment serves no
+  // Null once the request is decided: a window built later with this opener serves no
   // request.
   PopupRequest* request() const { return request_; }
   void end_request() { request_ = nullptr; }
@@ -57,8 +58,13 @@ struct PopupReadiness {
   bool show_when_ready = false;
   bool ready_seen = false;
   // The opener's view size when the popup was built: `open()` without features reports it.
-  int opener_width = -1;
-  int opener_height = -1;
+  LogicalSize opener_size;
+};
+
+// Reloading a page whose web process died: the rule, and the reload waiting out its gap.
+struct CrashReload {
+  CrashReloadRule rule;
+  guint waiting_source = 0;
 };
 
 // A close request in progress: the listener may cancel it.
@@ -67,15 +73,26 @@ struct CloseRequest {
   bool cancelled = false;
 };
 
+// The hooks of the window's settings; any of them may be empty.
+struct WindowHooks {
+  NavigationHook navigation;
+  NewWindowHook new_window;
+  DownloadHook download;
+  TitleHook title;
+};
+
+// How the window stands on screen, as last seen or set.
+struct ScreenState {
+  bool iconified = false;
+  bool view_hidden = false;          // the program hid the page, the window stays
+  std::optional<RgbaImage> overlay;  // the taskbar overlay on the window's icon
+};
+
 struct WindowEntry {
-  WindowRegistry* registry = nullptr;
+  WindowTable* registry = nullptr;
   ShellContext* context = nullptr;
   std::string label;
-
-  NavigationHook on_navigation;
-  NewWindowHook on_new_window;
-  DownloadHook on_download;
-  TitleHook on_title;
+  WindowHooks hooks;
 
   // Principal windows get the channel and their own page scripts; popups never do.
   bool channel_window = false;
@@ -88,40 +105,36 @@ struct WindowEntry {
   PopupReadiness popup;
   PlacementTracker tracker;
   CloseRequest close;
-
-  bool iconified = false;
-  bool webview_hidden = false;
-  std::optional<RgbaImage> overlay;
-  gint64 last_crash_reload = 0;   // monotonic microseconds
-  guint crash_reload_source = 0;  // a reload waiting out the gap after the last one
+  ScreenState screen;
+  CrashReload crash_reload;
 };
 
-// The entry a view or window belongs to (null when none).
+// The entry a view or window belongs to (null when none); window_entry.cpp.
 WindowEntry* entry_of_view(WebKitWebView* view);
 WindowEntry* entry_of_window(GtkWindow* window);
 void attach_entry(WindowEntry& entry);
 void detach_entry(WindowEntry& entry);
 
 // Signal wiring, one place per object: the web view's (navigation, new windows, title, loads,
-// page calls) and the window's (geometry, state, focus, close).
+// page calls; view_signals.cpp) and the window's (geometry, state, focus, close;
+// window_signals.cpp).
 void connect_view_signals(WindowEntry& entry);
 void connect_window_signals(WindowEntry& entry);
 void disconnect_signals(WindowEntry& entry);
 
-// Geometry helpers shared by the handle and the signal handlers.
+// Showing and placing, shared by the handle and the signal handlers; window_showing.cpp.
 int scale_of(const WindowEntry& entry);
 void track_placement(WindowEntry& entry);  // reads the window now (it is on screen)
 void move_to_tracked(WindowEntry& entry);  // before every show
 void notify_placement(WindowEntry& entry);
-
 // Shows the window (moving it to its tracked place first) and presents it.
 void show_entry(WindowEntry& entry, const std::string& startup_id);
 void focus_view(WindowEntry& entry);
 // A timestamp the window manager accepts for presenting the window (the X server's time).
 guint32 present_time(const WindowEntry& entry);
 
-// Sends the window listener one event. A close request's event can cancel the close while the
-// listener runs; see request_close.
+// The window listener; window_events.cpp. Sends it one event. A close request's event can
+// cancel the close while the listener runs; see request_close.
 void send_window_event(WindowEntry& entry, WindowEventKind kind);
 
 // Asks the listener about closing the window (the user's or the page's request). The entry may

@@ -6,18 +6,18 @@
 #include "pravela/shell/tasks.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
 
 bool on_screen(const WindowEntry& entry) {
-  return gtk_widget_get_mapped(GTK_WIDGET(entry.window.get())) && !entry.iconified;
+  return gtk_widget_get_mapped(GTK_WIDGET(entry.window.get())) && !entry.screen.iconified;
 }
 
 }  // namespace
 
-WindowHandle::WindowHandle(WindowRegistry& registry, std::string label)
+WindowHandle::WindowHandle(WindowTable& registry, std::string label)
     : registry_(registry), label_(std::move(label)) {}
 
 template <class Answer, class Operation>
@@ -68,7 +68,7 @@ Status WindowHandle::set_focus() {
       if (!startup_id.empty()) gtk_window_set_startup_id(window, startup_id.c_str());
       gtk_window_present_with_time(window, present_time(entry));
     }
-    if (!entry.webview_hidden) focus_view(entry);
+    if (!entry.screen.view_hidden) focus_view(entry);
     return {};
   });
 }
@@ -95,7 +95,7 @@ Result<bool> WindowHandle::is_visible() {
 
 Result<bool> WindowHandle::is_minimized() {
   return with_entry<Result<bool>>([](WindowEntry& entry) -> Result<bool> {
-    return gtk_widget_get_visible(GTK_WIDGET(entry.window.get())) && entry.iconified;
+    return gtk_widget_get_visible(GTK_WIDGET(entry.window.get())) && entry.screen.iconified;
   });
 }
 
@@ -154,7 +154,7 @@ Status WindowHandle::set_title(std::string_view title) {
 Status WindowHandle::set_webview_visible(bool visible) {
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
     gtk_widget_set_visible(GTK_WIDGET(entry.view), visible);
-    entry.webview_hidden = !visible;
+    entry.screen.view_hidden = !visible;
     // Hiding and showing the view leaves the window without a focused widget.
     if (visible) focus_view(entry);
     return {};
@@ -177,8 +177,8 @@ Status WindowHandle::set_overlay_icon(const std::optional<RgbaImage>& overlay) {
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
     // Pages clear the badge on every change of their counters; rewriting the same icons would
     // send the window manager and the taskbar a full icon property each time.
-    if (entry.overlay == overlay) return {};
-    entry.overlay = overlay;
+    if (entry.screen.overlay == overlay) return {};
+    entry.screen.overlay = overlay;
     apply_window_icon(entry.window.get(), entry.context->default_icon, overlay);
     return {};
   });

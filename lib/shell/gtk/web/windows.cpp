@@ -1,14 +1,17 @@
 #include "web/windows.hpp"
 
+#include <algorithm>
 #include <utility>
 
+#include "pravela/shell/blank_page.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "web/engine_tuning.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/page_scripts.hpp"
-#include "web/web_environment.hpp"
+#include "web/shared_web_context.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_handle.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -25,7 +28,7 @@ GObjectPtr<WebKitSettings> principal_settings() {
   return settings;
 }
 
-Status check_spec(const WindowSpec& spec, const ViewEnvironment* related) {
+Status check_spec(const WindowSpec& spec, const PopupOpener* related) {
   if (spec.label.empty()) return fail("a window needs a label");
   if (spec.environment && related == nullptr) {
     return fail("window " + spec.label + ": the web-view environment is not the shell's");
@@ -42,31 +45,90 @@ Status check_spec(const WindowSpec& spec, const ViewEnvironment* related) {
   return {};
 }
 
+WindowHooks take_hooks(WindowSpec& spec) {
+  return {.navigation = std::move(spec.on_navigation),
+          .new_window = std::move(spec.on_new_window),
+          .download = std::move(spec.on_download),
+          .title = std::move(spec.on_title)};
+}
+
+// A popup's view is related to its opener's, and runs the opener's content manager, gated out.
+WebKitWebView* popup_view(const PopupOpener& related, PopupReadiness& popup) {
+  GtkAllocation opener{};
+  gtk_widget_get_allocation(GTK_WIDGET(related.opener()), &opener);
+  popup.opener_size = {static_cast<std::uint32_t>(std::max(opener.width, 0)),
+                       static_cast<std::uint32_t>(std::max(opener.height, 0))};
+  return WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related.opener()));
+}
+
+// The GtkWindow around the view, hidden, as its settings describe it.
+GObjectPtr<GtkWindow> new_window(const ShellContext& context, const WindowSpec& spec,
+                                 WebKitWebView* view) {
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(widget);
+  if (context.application != nullptr) gtk_window_set_application(window, context.application);
+  gtk_window_set_title(window, spec.title.c_str());
+  // The label as the window's role (WM_WINDOW_ROLE): window managers and tests can tell the
+  // windows apart whatever their titles say.
+  gtk_window_set_role(window, spec.label.c_str());
+  LogicalSize size = spec.inner_size.value_or(kDefaultInnerSize);
+  gtk_window_set_default_size(window, static_cast<gint>(size.width),
+                              static_cast<gint>(size.height));
+  if (spec.min_inner_size) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<gint>(spec.min_inner_size->width);
+    hints.min_height = static_cast<gint>(spec.min_inner_size->height);
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  if (spec.shell_handles_dropped_files) {
+    // The shell takes drops for itself, which here means the page never sees them.
+    gtk_drag_dest_unset(GTK_WIDGET(view));
+  }
+  apply_window_icon(window, context.default_icon, std::nullopt);
+  return ref_object(window);
+}
+
+// The tracked placement starts from the settings, hidden.
+void place_new_window(WindowEntry& entry, const WindowSpec& spec) {
+  GtkWindow* window = entry.window.get();
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  const LogicalSize size = spec.inner_size.value_or(kDefaultInnerSize);
+  entry.tracker.resized_to({size.width * static_cast<std::uint32_t>(scale),
+                            size.height * static_cast<std::uint32_t>(scale)});
+  if (spec.position) {
+    gtk_window_move(window, spec.position->x, spec.position->y);
+    entry.tracker.moved_to({spec.position->x * scale, spec.position->y * scale});
+  }
+  entry.tracker.placement().visible = false;
+}
+
 }  // namespace
 
-WindowRegistry::WindowRegistry(ShellContext& context) : context_(context) {}
+WindowTable::WindowTable(ShellContext& context) : context_(context) {}
 
-WindowRegistry::~WindowRegistry() {
+WindowTable::~WindowTable() {
   close_all();
 }
 
-Status WindowRegistry::init() {
-  if (environment_) return {};
+Status WindowTable::init() {
+  if (web_context_) return {};
   if (context_.app == nullptr || context_.ui == nullptr) {
     return fail("the window registry needs the application and its UI thread");
   }
-  WebEnvironmentHooks hooks;
+  SharedWebContextHooks hooks;
   hooks.is_channel_view = [](WebKitWebView* view) {
     WindowEntry* entry = entry_of_view(view);
     return entry != nullptr && entry->channel_window;
   };
   hooks.download_hook = [](WebKitWebView* view) {
     WindowEntry* entry = entry_of_view(view);
-    return entry != nullptr ? entry->on_download : DownloadHook{};
+    return entry != nullptr ? entry->hooks.download : DownloadHook{};
   };
-  auto environment = WebEnvironment::create(context_.identifier, std::move(hooks));
-  if (!environment) return std::unexpected(environment.error());
-  environment_ = std::move(*environment);
+  auto web_context = SharedWebContext::create(context_.identifier, std::move(hooks));
+  if (!web_context) return std::unexpected(web_context.error());
+  web_context_ = std::move(*web_context);
 
   TaskSpawner spawn = context_.spawn;
   if (!spawn) return fail("the window registry needs a way to run host commands on a worker");
@@ -77,14 +139,14 @@ Status WindowRegistry::init() {
   return {};
 }
 
-Result<std::shared_ptr<Window>> WindowRegistry::build(WindowSpec spec) {
+Result<std::shared_ptr<Window>> WindowTable::build(WindowSpec spec) {
   if (context_.ui == nullptr) return fail("the window registry is not initialized");
   return run_on_ui(*context_.ui, [&] { return build_on_ui(std::move(spec)); });
 }
 
-Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
-  if (!environment_) return fail("the window registry is not initialized");
-  const auto* related = dynamic_cast<const ViewEnvironment*>(spec.environment.get());
+Result<std::shared_ptr<Window>> WindowTable::build_on_ui(WindowSpec spec) {
+  if (!web_context_) return fail("the window registry is not initialized");
+  const auto* related = dynamic_cast<const PopupOpener*>(spec.environment.get());
   if (Status usable = check_spec(spec, related); !usable) return std::unexpected(usable.error());
   if (entries_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
 
@@ -92,97 +154,59 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   entry->registry = this;
   entry->context = &context_;
   entry->label = spec.label;
-  entry->on_navigation = std::move(spec.on_navigation);
-  entry->on_new_window = std::move(spec.on_new_window);
-  entry->on_download = std::move(spec.on_download);
-  entry->on_title = std::move(spec.on_title);
+  entry->hooks = take_hooks(spec);
   entry->channel_window = related == nullptr;
   entry->handles_dropped_files = spec.shell_handles_dropped_files;
+  entry->view = related != nullptr ? popup_view(*related, entry->popup) : principal_view(spec);
+  entry->window = new_window(context_, spec, entry->view);
+  place_new_window(*entry, spec);
+  return start(keep(std::move(entry)), spec, related);
+}
 
-  // The view: a principal window's has its own content manager with its scripts behind the
-  // gate; a popup's is related to its opener (and runs the opener's manager, gated out).
-  WebKitWebView* view = nullptr;
-  if (related != nullptr) {
-    view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related->opener()));
-    GtkAllocation opener{};
-    gtk_widget_get_allocation(GTK_WIDGET(related->opener()), &opener);
-    entry->popup.opener_width = opener.width;
-    entry->popup.opener_height = opener.height;
-  } else {
-    auto manager = adopt_object(webkit_user_content_manager_new());
-    add_page_scripts(manager.get(), spec.document_start_scripts, environment_->gate_property(),
-                     environment_->gate_token());
-    auto settings = principal_settings();
-    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                        environment_->context(), "user-content-manager",
-                                        manager.get(), "settings", settings.get(), nullptr));
-  }
-  entry->view = view;
+WebKitWebView* WindowTable::principal_view(const WindowSpec& spec) const {
+  // Its own content manager, with its scripts behind the gate.
+  auto manager = adopt_object(webkit_user_content_manager_new());
+  add_page_scripts(manager.get(), spec.document_start_scripts, web_context_->gate_property(),
+                   web_context_->gate_token());
+  auto settings = principal_settings();
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_->context(),
+                                      "user-content-manager", manager.get(), "settings",
+                                      settings.get(), nullptr));
+}
 
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  entry->window = ref_object(GTK_WINDOW(window));
-  if (context_.application != nullptr) {
-    gtk_window_set_application(GTK_WINDOW(window), context_.application);
-  }
-  gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
-  // The label as the window's role (WM_WINDOW_ROLE): window managers and tests can tell the
-  // windows apart whatever their titles say.
-  gtk_window_set_role(GTK_WINDOW(window), spec.label.c_str());
-  LogicalSize size = spec.inner_size.value_or(kDefaultInnerSize);
-  gtk_window_set_default_size(GTK_WINDOW(window), static_cast<gint>(size.width),
-                              static_cast<gint>(size.height));
-  if (spec.min_inner_size) {
-    GdkGeometry hints{};
-    hints.min_width = static_cast<gint>(spec.min_inner_size->width);
-    hints.min_height = static_cast<gint>(spec.min_inner_size->height);
-    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  }
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  gtk_widget_show(GTK_WIDGET(view));
-  if (spec.shell_handles_dropped_files) {
-    // The shell takes drops for itself, which here means the page never sees them.
-    gtk_drag_dest_unset(GTK_WIDGET(view));
-  }
-  apply_window_icon(GTK_WINDOW(window), context_.default_icon, std::nullopt);
+WindowEntry& WindowTable::keep(std::unique_ptr<WindowEntry> entry) {
+  WindowEntry& kept = *entry;
+  attach_entry(kept);
+  connect_view_signals(kept);
+  connect_window_signals(kept);
+  entries_.emplace(kept.label, std::move(entry));
+  std::lock_guard lock(labels_mutex_);
+  labels_.insert(kept.label);
+  return kept;
+}
 
-  WindowEntry& built = *entry;
-  int scale = gtk_widget_get_scale_factor(window);
-  built.tracker.resized_to({size.width * static_cast<std::uint32_t>(scale),
-                            size.height * static_cast<std::uint32_t>(scale)});
-  if (spec.position) {
-    gtk_window_move(GTK_WINDOW(window), spec.position->x, spec.position->y);
-    built.tracker.moved_to({spec.position->x * scale, spec.position->y * scale});
-  }
-  built.tracker.placement().visible = false;
-
-  attach_entry(built);
-  connect_view_signals(built);
-  connect_window_signals(built);
-  entries_.emplace(built.label, std::move(entry));
-  {
-    std::lock_guard lock(labels_mutex_);
-    labels_.insert(built.label);
-  }
-
+Result<std::shared_ptr<Window>> WindowTable::start(WindowEntry& built, const WindowSpec& spec,
+                                                   const PopupOpener* related) {
   PopupRequest* request = related != nullptr ? related->request() : nullptr;
   if (request != nullptr && request->built == nullptr) {
     // WebKit loads the requested address into this view itself once `create` returns it. The
     // requested geometry comes with ready-to-show, computed from the view's size: the window
     // stays unrealized (and the view unallocated) until then, or a request for 400 x 300 comes
     // out as the minimum 100 x 100.
-    request->built = view;
+    request->built = built.view;
     built.popup.serving_request = true;
     built.popup.show_when_ready = spec.visible;
     return handle(built.label);
   }
+  GtkWidget* window = GTK_WIDGET(built.window.get());
   gtk_widget_realize(window);
   if (context_.on_window_created) context_.on_window_created(built.label, GTK_WINDOW(window));
-  webkit_web_view_load_uri(view, spec.initial_url.href().c_str());
+  webkit_web_view_load_uri(built.view, spec.initial_url.href().c_str());
   if (spec.visible) show_entry(built, take_startup_id());
   return handle(built.label);
 }
 
-Result<std::shared_ptr<Window>> WindowRegistry::build_default_popup(
+Result<std::shared_ptr<Window>> WindowTable::build_default_popup(
     std::shared_ptr<const WebViewEnvironment> environment) {
   std::string label;
   do {
@@ -190,7 +214,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_default_popup(
   } while (entries_.contains(label));
   WindowSpec spec{
       .label = label,
-      .initial_url = *url::parse("about:blank"),
+      .initial_url = blank_page(),
       .title = "",
       .inner_size = std::nullopt,
       .min_inner_size = std::nullopt,
@@ -206,32 +230,32 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_default_popup(
   return build_on_ui(std::move(spec));
 }
 
-std::shared_ptr<Window> WindowRegistry::find(std::string_view label) {
+std::shared_ptr<Window> WindowTable::find(std::string_view label) {
   std::lock_guard lock(labels_mutex_);
   if (!labels_.contains(label)) return nullptr;
   return std::make_shared<WindowHandle>(*this, std::string(label));
 }
 
-std::shared_ptr<Window> WindowRegistry::handle(const std::string& label) {
+std::shared_ptr<Window> WindowTable::handle(const std::string& label) {
   return std::make_shared<WindowHandle>(*this, label);
 }
 
-WindowEntry* WindowRegistry::entry(std::string_view label) const {
+WindowEntry* WindowTable::entry(std::string_view label) const {
   auto found = entries_.find(label);
   return found == entries_.end() ? nullptr : found->second.get();
 }
 
-GtkWindow* WindowRegistry::gtk_window(std::string_view label) const {
+GtkWindow* WindowTable::gtk_window(std::string_view label) const {
   WindowEntry* found = entry(label);
   return found != nullptr ? found->window.get() : nullptr;
 }
 
-WebKitWebView* WindowRegistry::web_view(std::string_view label) const {
+WebKitWebView* WindowTable::web_view(std::string_view label) const {
   WindowEntry* found = entry(label);
   return found != nullptr ? found->view : nullptr;
 }
 
-void WindowRegistry::forget(const std::string& label) {
+void WindowTable::forget(const std::string& label) {
   auto found = entries_.find(label);
   if (found == entries_.end()) return;
   std::unique_ptr<WindowEntry> gone = std::move(found->second);
@@ -244,7 +268,7 @@ void WindowRegistry::forget(const std::string& label) {
   detach_entry(*gone);
 }
 
-void WindowRegistry::close_all() {
+void WindowTable::close_all() {
   while (!entries_.empty()) {
     std::string label = entries_.begin()->first;
     GObjectPtr<GtkWindow> window = entries_.begin()->second->window;
@@ -253,14 +277,14 @@ void WindowRegistry::close_all() {
   }
 }
 
-std::optional<TrackedPlacement> WindowRegistry::placement(std::string_view label) const {
+std::optional<TrackedPlacement> WindowTable::placement(std::string_view label) const {
   WindowEntry* found = entry(label);
   if (found == nullptr) return std::nullopt;
   return found->tracker.placement();
 }
 
-Status WindowRegistry::restore_placement(std::string_view label, const TrackedPlacement& placement,
-                                         const PlacementProperties& which) {
+Status WindowTable::restore_placement(std::string_view label, const TrackedPlacement& placement,
+                                      const PlacementProperties& which) {
   WindowEntry* found = entry(label);
   if (found == nullptr) return fail("window " + std::string(label) + " is gone");
   GtkWindow* window = found->window.get();
@@ -294,12 +318,54 @@ Status WindowRegistry::restore_placement(std::string_view label, const TrackedPl
   return {};
 }
 
-void WindowRegistry::set_startup_id(std::string startup_id) {
+void WindowTable::set_startup_id(std::string startup_id) {
   startup_id_ = std::move(startup_id);
 }
 
-std::string WindowRegistry::take_startup_id() {
+std::string WindowTable::take_startup_id() {
   return std::exchange(startup_id_, {});
+}
+
+WindowRegistry::WindowRegistry(ShellContext& context)
+    : table_(std::make_unique<WindowTable>(context)) {}
+
+WindowRegistry::~WindowRegistry() = default;
+
+Status WindowRegistry::init() {
+  return table_->init();
+}
+
+Result<std::shared_ptr<Window>> WindowRegistry::build(WindowSpec spec) {
+  return table_->build(std::move(spec));
+}
+
+std::shared_ptr<Window> WindowRegistry::find(std::string_view label) {
+  return table_->find(label);
+}
+
+void WindowRegistry::close_all() {
+  table_->close_all();
+}
+
+std::optional<TrackedPlacement> WindowRegistry::placement(std::string_view label) const {
+  return table_->placement(label);
+}
+
+Status WindowRegistry::restore_placement(std::string_view label, const TrackedPlacement& placement,
+                                         const PlacementProperties& which) {
+  return table_->restore_placement(label, placement, which);
+}
+
+void WindowRegistry::set_startup_id(std::string startup_id) {
+  table_->set_startup_id(std::move(startup_id));
+}
+
+GtkWindow* WindowRegistry::gtk_window(std::string_view label) const {
+  return table_->gtk_window(label);
+}
+
+WebKitWebView* WindowRegistry::web_view(std::string_view label) const {
+  return table_->web_view(label);
 }
 
 }  // namespace pravela::shell::gtk

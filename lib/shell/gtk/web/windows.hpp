@@ -3,12 +3,8 @@
 // thread at every call.
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -16,15 +12,12 @@
 #include <webkit2/webkit2.h>
 
 #include "common/context.hpp"
-#include "pravela/shell/app.hpp"
-#include "pravela/shell/channel.hpp"
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/window.hpp"
 
 namespace pravela::shell::gtk {
 
-class WebEnvironment;  // web context, web-process extension, gate scheme, downloads
-struct WindowEntry;    // one built window and its web view (UI thread only)
+class WindowTable;  // the windows themselves, and the shell's own way to them (window_table.hpp)
 
 class WindowRegistry {
  public:
@@ -68,31 +61,8 @@ class WindowRegistry {
   GtkWindow* gtk_window(std::string_view label) const;
   WebKitWebView* web_view(std::string_view label) const;
 
-  // Internal to the GTK shell (UI thread): used by the signal handlers.
-  WindowEntry* entry(std::string_view label) const;
-  std::shared_ptr<Window> handle(const std::string& label);
-  void forget(const std::string& label);  // the window is being destroyed
-  std::string take_startup_id();
-  CommandChannel* channel() const { return channel_.get(); }
-  UiThread* ui() const { return context_.ui; }
-  // A new-window request from a window without a new-window hook: a plain popup, as a
-  // browser would open it.
-  Result<std::shared_ptr<Window>> build_default_popup(
-      std::shared_ptr<const WebViewEnvironment> environment);
-  Result<std::shared_ptr<Window>> build_on_ui(WindowSpec spec);
-
  private:
-  std::optional<CommandReply> run_shell_command(const PageCall& call);
-
-  ShellContext& context_;
-  std::unique_ptr<WebEnvironment> environment_;
-  std::unique_ptr<CommandChannel> channel_;
-  std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> entries_;  // UI thread
-  std::string startup_id_;                                                    // UI thread
-  std::uint64_t default_popups_ = 0;                                          // UI thread
-
-  mutable std::mutex labels_mutex_;
-  std::set<std::string, std::less<>> labels_;  // mirrors entries_ for find() off the UI thread
+  std::unique_ptr<WindowTable> table_;
 };
 
 }  // namespace pravela::shell::gtk

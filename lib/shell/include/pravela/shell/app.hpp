@@ -53,7 +53,8 @@ class App {
       std::function<void(App& app, std::string_view payload_json)> handler) = 0;
 
   // Menus and the tray icon; UI thread only.
-  virtual Result<MenuItem> create_menu_item(std::string id, std::string text, bool enabled) = 0;
+  virtual Result<MenuItem> create_menu_item(std::string id, std::string text,
+                                            MenuItemState state) = 0;
   virtual Result<Menu> create_menu(std::vector<MenuItem> items) = 0;
   virtual Status build_tray(TraySpec spec) = 0;
 

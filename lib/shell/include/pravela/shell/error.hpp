@@ -32,6 +32,12 @@ inline std::unexpected<Error> fail(std::string text) {
   return std::unexpected<Error>(Error{std::move(text)});
 }
 
+// A failure passed on as the caller's own: `if (!built) return failure_of(built);`.
+template <class T>
+std::unexpected<Error> failure_of(const std::expected<T, Error>& failed) {
+  return std::unexpected<Error>(failed.error());
+}
+
 // Drops a result on purpose: the behaviour ignores this failure.
 template <class T>
 void ignore(const T&) {}

@@ -13,6 +13,8 @@ namespace pravela::shell {
 
 class App;
 
+enum class MenuItemState { Enabled, Disabled };
+
 struct MenuItem {
   std::string id;
   std::string text;

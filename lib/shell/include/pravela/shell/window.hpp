@@ -50,11 +50,15 @@ struct DownloadFinished {
 
 using DownloadEvent = std::variant<DownloadRequested, DownloadFinished>;
 
+enum class NavigationAnswer { Proceed, Cancel };
+// Read for a DownloadRequested only: a download that has finished cannot be refused.
+enum class DownloadAnswer { Accept, Refuse };
+
 // All hooks are called on the UI thread. The navigation hook sees top-level navigations only.
-using NavigationHook = std::function<bool(const url::Url& target)>;  // false cancels
+using NavigationHook = std::function<NavigationAnswer(const url::Url& target)>;
 using NewWindowHook =
     std::function<NewWindowAnswer(const url::Url& target, const NewWindowFeatures& features)>;
-using DownloadHook = std::function<bool(DownloadEvent& event)>;  // false refuses a request
+using DownloadHook = std::function<DownloadAnswer(DownloadEvent& event)>;
 using TitleHook = std::function<void(Window& window, std::string_view title)>;
 
 struct WindowSpec {

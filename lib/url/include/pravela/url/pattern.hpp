@@ -17,7 +17,7 @@ class UrlPattern {
  public:
   // Built from a constructor string; nullopt for syntax this subset does not support and for
   // strings the Standard refuses.
-  static std::optional<UrlPattern> parse(std::string_view constructor_string);
+  [[nodiscard]] static std::optional<UrlPattern> parse(std::string_view constructor_string);
 
   // https://urlpattern.spec.whatwg.org/#dom-urlpattern-test for a URL input.
   bool test(const Url& input) const;

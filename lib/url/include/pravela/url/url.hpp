@@ -51,16 +51,16 @@ class Url {
 
   // The URL API's setters. Each returns false where the API would throw (only href) or leave
   // the URL unchanged because the new value is refused.
-  bool set_href(std::string_view value);
-  bool set_protocol(std::string_view value);
-  bool set_username(std::string_view value);
-  bool set_password(std::string_view value);
-  bool set_host(std::string_view value);
-  bool set_hostname(std::string_view value);
-  bool set_port(std::string_view value);
-  bool set_pathname(std::string_view value);
-  bool set_search(std::string_view value);
-  bool set_hash(std::string_view value);
+  [[nodiscard]] bool set_href(std::string_view value);
+  [[nodiscard]] bool set_protocol(std::string_view value);
+  [[nodiscard]] bool set_username(std::string_view value);
+  [[nodiscard]] bool set_password(std::string_view value);
+  [[nodiscard]] bool set_host(std::string_view value);
+  [[nodiscard]] bool set_hostname(std::string_view value);
+  [[nodiscard]] bool set_port(std::string_view value);
+  [[nodiscard]] bool set_pathname(std::string_view value);
+  [[nodiscard]] bool set_search(std::string_view value);
+  [[nodiscard]] bool set_hash(std::string_view value);
 
   friend bool operator==(const Url& a, const Url& b) { return a.href_ == b.href_; }
 
@@ -115,9 +115,9 @@ class Origin {
 };
 
 // https://url.spec.whatwg.org/#concept-url-parser — failure is nullopt.
-std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
+[[nodiscard]] std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 
 // https://url.spec.whatwg.org/#concept-domain-to-ascii with beStrict false.
-std::optional<std::string> domain_to_ascii(std::string_view domain);
+[[nodiscard]] std::optional<std::string> domain_to_ascii(std::string_view domain);
 
 }  // namespace pravela::url

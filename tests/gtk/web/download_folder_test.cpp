@@ -1,4 +1,5 @@
-// The names the shell gives downloaded files: safe inside the folder, and never an existing one.
+// Where a download's bytes wait: a new folder of the program's own, whose file moves out under a
+// name nothing holds, replacing nothing and following no link.
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -16,71 +17,9 @@
 
 #include "common/gobject_ptr.hpp"
 #include "web/download_folder.hpp"
-#include "web/downloads.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
-
-TEST(DownloadNames, SuggestedNamesStayInsideTheFolder) {
-  struct Case {
-    std::string suggested;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"report.pdf", "report.pdf"},
-      {"../../.bashrc", ".bashrc"},
-      {"a/b\\c.txt", "c.txt"},
-      {"..", "download"},
-      {"", "download"},
-      {"name. ", "name"},
-      {std::string("tab\there\x01.txt"), "tabhere.txt"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(safe_file_name(c.suggested), c.expected) << c.suggested;
-  // Too long, with an extension too long to keep: cutting must never leave only the dots.
-  for (const std::string& suggested :
-       {"..:" + std::string(300, 'x'), "..." + std::string(100, '\x90')}) {
-    std::string name = safe_file_name(suggested);
-    EXPECT_NE(name.find_first_not_of('.'), std::string::npos) << name;
-    EXPECT_EQ(name.find('/'), std::string::npos) << name;
-    EXPECT_TRUE(g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) << name;
-  }
-}
-
-TEST(DownloadNames, ClashesAreNumberedBeforeTheExtension) {
-  struct Case {
-    std::string name;
-    unsigned n;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"report.pdf", 1, "report (1).pdf"},
-      {"archive.tar.gz", 2, "archive (2).tar.gz"},
-      {".profile", 1, ".profile (1)"},
-      {"README", 3, "README (3)"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(numbered_name(c.name, c.n), c.expected) << c.name;
-}
-
-TEST(DownloadNames, EveryNameADownloadUsesFitsWithItsSuffixes) {
-  std::string accented;
-  for (int i = 0; i < 200; ++i) accented += "é";
-  const std::string names[] = {
-      std::string(300, 'x') + ".pdf",    accented + ".txt", "a." + std::string(300, 'b'), accented,
-      std::string(240, 'y') + ".tar.gz",
-  };
-  for (const std::string& suggested : names) {
-    std::string name = safe_file_name(suggested);
-    EXPECT_TRUE(g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) << name;
-    EXPECT_LE(name.size() + std::string(".wkdownload~").size(), 255u) << name;
-    EXPECT_LE(numbered_name(name, 9999).size(), 255u) << name;
-  }
-  EXPECT_TRUE(safe_file_name(names[0]).ends_with(".pdf"));
-  EXPECT_TRUE(safe_file_name(names[1]).ends_with("é.txt"));
-  EXPECT_TRUE(safe_file_name(names[4]).ends_with("y.tar.gz"));
-  // An extension longer than the room is cut, not dropped with the rest of the name.
-  std::string long_extension = safe_file_name(names[2]);
-  EXPECT_TRUE(long_extension.starts_with("a.bbb")) << long_extension;
-}
 
 class PrivateFolder : public ::testing::Test {
  protected:

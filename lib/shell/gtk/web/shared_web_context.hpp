@@ -14,22 +14,22 @@
 
 namespace pravela::shell::gtk {
 
-struct WebEnvironmentHooks {
+struct SharedWebContextHooks {
   // Whether a view belongs to a channel window (the gate's answer). UI thread.
   std::function<bool(WebKitWebView* view)> is_channel_view;
   // The download hook of the window holding a view; empty for views without one. UI thread.
   std::function<DownloadHook(WebKitWebView* view)> download_hook;
 };
 
-class WebEnvironment {
+class SharedWebContext {
  public:
   // Builds the context: website data under the identifier, the extension folder found next to
   // the running executable, the gate scheme. Fails when the extension is missing.
-  static Result<std::unique_ptr<WebEnvironment>> create(const std::string& identifier,
-                                                        WebEnvironmentHooks hooks);
-  ~WebEnvironment();
-  WebEnvironment(const WebEnvironment&) = delete;
-  WebEnvironment& operator=(const WebEnvironment&) = delete;
+  static Result<std::unique_ptr<SharedWebContext>> create(const std::string& identifier,
+                                                          SharedWebContextHooks hooks);
+  ~SharedWebContext();
+  SharedWebContext(const SharedWebContext&) = delete;
+  SharedWebContext& operator=(const SharedWebContext&) = delete;
 
   WebKitWebContext* context() const { return context_.get(); }
   // The per-run gate: a window's own page scripts act only where window[gate_property()] is
@@ -38,14 +38,14 @@ class WebEnvironment {
   const std::string& gate_token() const { return gate_token_; }
 
  private:
-  WebEnvironment() = default;
+  SharedWebContext() = default;
   static void on_initialize_extensions(WebKitWebContext* context, gpointer self);
   static void on_gate_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_download_started(WebKitWebContext* context, WebKitDownload* download,
                                   gpointer self);
 
   GObjectPtr<WebKitWebContext> context_;
-  WebEnvironmentHooks hooks_;
+  SharedWebContextHooks hooks_;
   std::string extension_dir_;
   std::string gate_property_;
   std::string gate_token_;

@@ -1,4 +1,4 @@
-#include "web/web_environment.hpp"
+#include "web/shared_web_context.hpp"
 
 #include <sys/random.h>
 #include <unistd.h>
@@ -83,12 +83,12 @@ Result<std::string> find_extension_dir() {
               candidates[1].string());
 }
 
-Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::string& identifier,
-                                                               WebEnvironmentHooks hooks) {
+Result<std::unique_ptr<SharedWebContext>> SharedWebContext::create(const std::string& identifier,
+                                                                   SharedWebContextHooks hooks) {
   Result<std::string> extension_dir = find_extension_dir();
-  if (!extension_dir) return std::unexpected(extension_dir.error());
+  if (!extension_dir) return failure_of(extension_dir);
 
-  std::unique_ptr<WebEnvironment> self(new WebEnvironment());
+  std::unique_ptr<SharedWebContext> self(new SharedWebContext());
   self->hooks_ = std::move(hooks);
   self->extension_dir_ = *extension_dir;
   self->gate_property_ = "__pravela_gate_" + random_hex(8);
@@ -113,25 +113,25 @@ Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::string
   webkit_web_context_add_path_to_sandbox(context, self->extension_dir_.c_str(), TRUE);
 
   g_signal_connect(context, "initialize-web-extensions",
-                   G_CALLBACK(&WebEnvironment::on_initialize_extensions), self.get());
+                   G_CALLBACK(&SharedWebContext::on_initialize_extensions), self.get());
   webkit_web_context_register_uri_scheme(context, protocol::kGateScheme,
-                                         &WebEnvironment::on_gate_request, self.get(), nullptr);
+                                         &SharedWebContext::on_gate_request, self.get(), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   // Secure: https pages may ask it; CORS-enabled: the extension's query, made from the page's
   // document and so cross-origin, may read the answer (the key guards it).
   webkit_security_manager_register_uri_scheme_as_secure(security, protocol::kGateScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, protocol::kGateScheme);
-  g_signal_connect(context, "download-started", G_CALLBACK(&WebEnvironment::on_download_started),
+  g_signal_connect(context, "download-started", G_CALLBACK(&SharedWebContext::on_download_started),
                    self.get());
   return self;
 }
 
-WebEnvironment::~WebEnvironment() {
+SharedWebContext::~SharedWebContext() {
   if (context_) g_signal_handlers_disconnect_by_data(context_.get(), this);
 }
 
-void WebEnvironment::on_initialize_extensions(WebKitWebContext* context, gpointer data) {
-  auto* self = static_cast<WebEnvironment*>(data);
+void SharedWebContext::on_initialize_extensions(WebKitWebContext* context, gpointer data) {
+  auto* self = static_cast<SharedWebContext*>(data);
   webkit_web_context_set_web_extensions_directory(context, self->extension_dir_.c_str());
   std::string object(kChannelObjectName);
   GVariant* settings =
@@ -140,8 +140,8 @@ void WebEnvironment::on_initialize_extensions(WebKitWebContext* context, gpointe
   webkit_web_context_set_web_extensions_initialization_user_data(context, settings);
 }
 
-void WebEnvironment::on_gate_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto* self = static_cast<WebEnvironment*>(data);
+void SharedWebContext::on_gate_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<SharedWebContext*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
   std::string_view key = path != nullptr ? path : "";
   if (!key.empty() && key.front() == '/') key.remove_prefix(1);
@@ -157,9 +157,9 @@ void WebEnvironment::on_gate_request(WebKitURISchemeRequest* request, gpointer d
   finish_gate_request(request, yes);
 }
 
-void WebEnvironment::on_download_started(WebKitWebContext*, WebKitDownload* download,
-                                         gpointer data) {
-  auto* self = static_cast<WebEnvironment*>(data);
+void SharedWebContext::on_download_started(WebKitWebContext*, WebKitDownload* download,
+                                           gpointer data) {
+  auto* self = static_cast<SharedWebContext*>(data);
   WebKitWebView* view = webkit_download_get_web_view(download);
   DownloadHook hook;
   if (view != nullptr && self->hooks_.download_hook) hook = self->hooks_.download_hook(view);

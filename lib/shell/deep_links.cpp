@@ -1,10 +1,10 @@
-#include "app/deep_links.hpp"
+#include "pravela/shell/deep_links.hpp"
 
 #include <algorithm>
 
 #include "pravela/shell/deep_link.hpp"
 
-namespace pravela::shell::gtk {
+namespace pravela::shell {
 namespace {
 
 std::vector<std::string> lower_case(std::vector<std::string> schemes) {
@@ -47,4 +47,4 @@ bool DeepLinks::handle_command_line(App& app, const std::vector<std::string>& ar
   return true;
 }
 
-}  // namespace pravela::shell::gtk
+}  // namespace pravela::shell

@@ -1,0 +1,133 @@
+// The names downloads get and where they go: safe inside the folder, whole UTF-8 that fits the
+// file system with every suffix, and the hook's choice of place read as the shell reads it.
+#include <gtest/gtest.h>
+
+#include <unicode/ustring.h>
+
+#include <ostream>
+#include <string>
+
+#include "pravela/shell/download_names.hpp"
+
+namespace pravela::shell {
+
+void PrintTo(const DownloadPlace& place, std::ostream* out) {
+  *out << "{" << place.folder << ", " << place.name << "}";
+}
+
+namespace {
+
+// ICU as a second opinion on well-formed UTF-8.
+bool well_formed(const std::string& text) {
+  UErrorCode error = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &error);
+  return error != U_INVALID_CHAR_FOUND && error != U_ILLEGAL_CHAR_FOUND;
+}
+
+TEST(DownloadNames, SuggestedNamesStayInsideTheFolder) {
+  struct Case {
+    std::string suggested;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"report.pdf", "report.pdf"},
+      {"../../.bashrc", ".bashrc"},
+      {"a/b\\c.txt", "c.txt"},
+      {"..", "download"},
+      {"", "download"},
+      {"name. ", "name"},
+      {std::string("tab\there\x01.txt"), "tabhere.txt"},
+      // Bytes that are no UTF-8 become U+FFFD, one each: an overlong "/" stays no separator.
+      {"bad\xFF.txt", "bad\xEF\xBF\xBD.txt"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xED\xA0\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},
+      {"cut\xE2\x82", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"caf\xC3\xA9 \xF0\x9F\x93\x84.txt", "caf\xC3\xA9 \xF0\x9F\x93\x84.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(safe_file_name(c.suggested), c.expected) << c.suggested;
+  // Too long, with an extension too long to keep: cutting must never leave only the dots.
+  for (const std::string& suggested :
+       {"..:" + std::string(300, 'x'), "..." + std::string(100, '\x90')}) {
+    std::string name = safe_file_name(suggested);
+    EXPECT_NE(name.find_first_not_of('.'), std::string::npos) << name;
+    EXPECT_EQ(name.find('/'), std::string::npos) << name;
+    EXPECT_TRUE(well_formed(name)) << name;
+  }
+}
+
+TEST(DownloadNames, ClashesAreNumberedBeforeTheExtension) {
+  struct Case {
+    std::string name;
+    unsigned n;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"report.pdf", 0, "report.pdf"},
+      {"report.pdf", 1, "report (1).pdf"},
+      {"archive.tar.gz", 2, "archive (2).tar.gz"},
+      {".profile", 1, ".profile (1)"},
+      {"README", 3, "README (3)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(numbered_name(c.name, c.n), c.expected) << c.name;
+}
+
+TEST(DownloadNames, EveryNameADownloadUsesFitsWithItsSuffixes) {
+  std::string accented;
+  for (int i = 0; i < 200; ++i) accented += "é";
+  const std::string names[] = {
+      std::string(300, 'x') + ".pdf",    accented + ".txt", "a." + std::string(300, 'b'), accented,
+      std::string(240, 'y') + ".tar.gz",
+  };
+  for (const std::string& suggested : names) {
+    std::string name = safe_file_name(suggested);
+    EXPECT_TRUE(well_formed(name)) << name;
+    EXPECT_LE(name.size() + std::string(".wkdownload~").size(), 255u) << name;
+    EXPECT_LE(numbered_name(name, kMaxNameAlternatives).size(), 255u) << name;
+  }
+  EXPECT_TRUE(safe_file_name(names[0]).ends_with(".pdf"));
+  EXPECT_TRUE(safe_file_name(names[1]).ends_with("é.txt"));
+  EXPECT_TRUE(safe_file_name(names[4]).ends_with("y.tar.gz"));
+  // An extension longer than the room is cut, not dropped with the rest of the name.
+  std::string long_extension = safe_file_name(names[2]);
+  EXPECT_TRUE(long_extension.starts_with("a.bbb")) << long_extension;
+}
+
+struct PlaceCase {
+  const char* name;
+  const char* wanted;  // what the hook answered to the proposal
+  DownloadPlace expected;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const DownloadPlace kOffered = offered_place("/home/u/Downloads", "../../relatório.pdf");
+// The proposal numbers the name because a file holds it now.
+constexpr char kProposed[] = "/home/u/Downloads/relatório (1).pdf";
+
+class DownloadPlaceTable : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(DownloadPlaceTable, ReadsTheHooksAnswer) {
+  EXPECT_EQ(chosen_place(kOffered, kProposed, GetParam().wanted), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DownloadPlaceTable,
+    ::testing::Values(
+        // The proposal was only what was free then: the name itself is numbered at the end.
+        PlaceCase{
+            "ProposalKeptMeansTheOfferedPlace", kProposed, {"/home/u/Downloads", "relatório.pdf"}},
+        PlaceCase{"OtherFolder", "/tmp/saída/r.pdf", {"/tmp/saída", "r.pdf"}},
+        PlaceCase{"RootFolder", "/r.pdf", {"/", "r.pdf"}},
+        PlaceCase{"DoubledSlashes", "/tmp//r.pdf", {"/tmp", "r.pdf"}},
+        PlaceCase{"BareNameIsTheWorkingFolder", "r.pdf", {".", "r.pdf"}},
+        PlaceCase{"TrailingSlashNamesTheLastFolder", "/tmp/x/", {"/tmp/x", "x"}},
+        PlaceCase{"NameMadeSafe", "/tmp/a\nb.pdf ", {"/tmp", "ab.pdf"}},
+        PlaceCase{"NothingAtAll", "", {".", "download"}},
+        PlaceCase{"ParentAsNameRefused", "/tmp/x/..", {"/tmp/x", "download"}}),
+    [](const ::testing::TestParamInfo<PlaceCase>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace pravela::shell

@@ -114,8 +114,8 @@ Function .onInit
   ${If} $0 == ""
     MessageBox MB_OKCANCEL|MB_ICONEXCLAMATION \
       "O ${NAME} precisa do WebView2 Runtime, que não foi encontrado neste computador.$\r$\n$\r$\nSem ele, o ${NAME} não abre. Instale o WebView2 Runtime (https://go.microsoft.com/fwlink/p/?LinkId=2124703) e abra o ${NAME} de novo.$\r$\n$\r$\nContinuar a instalação assim mesmo?" \
-      /SD IDOK IDOK +2
-    Abort
+      /SD IDCANCEL IDOK +2
+    Abort  ; exit status 2; a silent install stops here too, with nothing installed
   ${EndIf}
 FunctionEnd
 

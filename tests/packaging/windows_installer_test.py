@@ -2,7 +2,8 @@
 """The Windows installer run silently under Wine, in a throwaway copy of the build's Wine
 prefix: the installed files, the Start-menu shortcut, the scheme registration exactly as
 packaging/windows/README.md documents it and the entry of the installed-programs list; then the
-uninstaller, which must take all of it away. Also: the executable carries the manifest of
+uninstaller, which must take all of it away. Without the WebView2 runtime a silent install
+stops with status 2 and installs nothing. Also: the executable carries the manifest of
 packaging/windows/ byte for byte, and the installer asks for no administrator rights.
 
     windows_installer_test.py --installer SETUP.exe --program pravela-desktop.exe \
@@ -20,12 +21,15 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 ARGS = None
 INSTALL_FOLDER = r"AppData\Local\Programs\Pravela"
 README_FOLDER = r"C:\Users\ana\AppData\Local\Programs\Pravela"
 INSTALLED_FILES = {"pravela-desktop.exe", "WebView2Loader.dll", "uninstall.exe"}
+# Where the WebView2 runtime registers its version for the current user.
+RUNTIME_KEY = r"HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 
 
 # -- .reg files ------------------------------------------------------------------------------
@@ -80,6 +84,10 @@ class WindowsInstaller(unittest.TestCase):
         if os.path.isdir(ARGS.prefix):
             shutil.copytree(ARGS.prefix, cls.prefix, symlinks=True)
         cls.env = dict(os.environ, WINEPREFIX=cls.prefix, WINEDEBUG="-all")
+        # One server for every program the test starts: each start is then seconds faster.
+        subprocess.run([ARGS.wine_run, cls.prefix, "--", "cmd", "/c", "exit", "0"],
+                       env=cls.env, capture_output=True, check=True)
+        subprocess.run(["wineserver", "-p"], env=cls.env, check=True)
         user_folder = os.path.join(cls.prefix, "drive_c", "users", getpass.getuser())
         cls.folder = os.path.join(user_folder, *INSTALL_FOLDER.split("\\"))
         cls.windows_folder = "C:\\users\\" + getpass.getuser() + "\\" + INSTALL_FOLDER
@@ -92,11 +100,9 @@ class WindowsInstaller(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def wine(self, *command):
-        """Runs a Windows program and waits until every process it started has ended (an NSIS
-        uninstaller runs on from a copy of itself)."""
+        """Runs a Windows program until it ends."""
         result = subprocess.run([ARGS.wine_run, self.prefix, "--", *command], env=self.env,
                                 capture_output=True, text=True, check=False)
-        subprocess.run(["wineserver", "-w"], env=self.env, check=True)
         return result
 
     def registry(self, key):
@@ -112,7 +118,27 @@ class WindowsInstaller(unittest.TestCase):
         text = data.decode("utf-16") if data[:2] == b"\xff\xfe" else data.decode("utf-8")
         return parse_reg(text)
 
+    def set_runtime_version(self, version):
+        """Registers a WebView2 runtime of that version, or none when version is None."""
+        if version is None:
+            self.wine("reg", "delete", RUNTIME_KEY, "/f")
+        else:
+            result = self.wine("reg", "add", RUNTIME_KEY, "/v", "pv", "/d", version, "/f")
+            self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_without_webview2_runtime_installs_nothing(self):
+        for name, version in [("no runtime", None), ("uninstalled runtime", "0.0.0.0")]:
+            with self.subTest(name):
+                self.set_runtime_version(version)
+                result = self.wine(ARGS.installer, "/S")
+                self.assertEqual(result.returncode, 2)
+                self.assertFalse(os.path.exists(self.folder))
+                self.assertIsNone(self.registry(r"HKCU\Software\Classes\pravela"))
+        self.set_runtime_version(None)
+
     def test_install_then_uninstall(self):
+        self.set_runtime_version("131.0.2903.112")
+        self.addCleanup(self.set_runtime_version, None)
         result = self.wine(ARGS.installer, "/S")
         self.assertEqual(result.returncode, 0, result.stderr)
 
@@ -144,6 +170,11 @@ class WindowsInstaller(unittest.TestCase):
 
         result = self.wine(os.path.join(self.folder, "uninstall.exe"), "/S")
         self.assertEqual(result.returncode, 0, result.stderr)
+        # An NSIS uninstaller goes on from a copy of itself in the temporary folder; its last
+        # step removes the program's folder.
+        deadline = time.monotonic() + 120
+        while os.path.exists(self.folder) and time.monotonic() < deadline:
+            time.sleep(0.5)
         with self.subTest("uninstalled"):
             self.assertFalse(os.path.exists(self.folder))
             self.assertFalse(os.path.exists(self.shortcut))

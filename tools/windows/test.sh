@@ -18,17 +18,13 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
 else
   cmake "$build" -DPRAVELA_TEST_ICU_DLL="$icu_dll" "$@" >/dev/null
 fi
-cmake --build "$build" --parallel "$(nproc)"
-
 prefix="$(sed -n 's/^PRAVELA_WINE_PREFIX:PATH=//p' "$build/CMakeCache.txt")"
-# One Wine server for the whole run: a program starts in about a second under a running server,
-# in ten when each start brings up its own.
-run_tests() {
-  trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
-  "$root/tools/windows/wine-run.sh" "$prefix" -- cmd /c exit 0
-  WINEPREFIX="$prefix" wineserver -p
-  cd "$build" && ctest --output-on-failure --timeout 600
-}
-export -f run_tests
-export root build prefix
-"$root/tests/tools/with-desktop.sh" --no-bus -- bash -c run_tests
+# One Wine server for the build's own steps and the tests: a program starts in about a second
+# under a running server, in ten when each start brings up its own.
+"$root/tools/windows/wine-run.sh" "$prefix" -- cmd /c exit 0
+trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
+WINEPREFIX="$prefix" wineserver -p
+
+cmake --build "$build" --parallel "$(nproc)"
+cd "$build"
+"$root/tests/tools/with-desktop.sh" --no-bus -- ctest --output-on-failure --timeout 600

@@ -15,6 +15,9 @@ set(PRAVELA_MANIFEST "${CMAKE_SOURCE_DIR}/packaging/windows/pravela-desktop.mani
 configure_file("${CMAKE_SOURCE_DIR}/packaging/windows/pravela-desktop.rc.in"
                "${CMAKE_BINARY_DIR}/packaging/windows/pravela-desktop.rc" @ONLY)
 
+if(PRAVELA_BUILD_WINDOWS)
+  include(PravelaInstaller)
+endif()
 if(NOT PRAVELA_BUILD_GTK)
   return()
 endif()

@@ -134,7 +134,8 @@ class WindowTests(ShellCase):
         app.send("size main 500 400")
         app.expect("size ok")
         app.send("geometry main")
-        self.assertEqual(app.expect("geometry "), "geometry 100 120 500 400 visible normal restored")
+        self.assertEqual(app.expect("geometry "),
+                         "geometry 100 120 500 400 visible normal restored")
         app.send("maximize main")
         app.expect("maximize ok")
         app.send("geometry main")
@@ -167,7 +168,8 @@ class WindowTests(ShellCase):
         again.send("window main")
         again.expect("window ok")
         again.send("geometry main")
-        self.assertEqual(again.expect("geometry "), "geometry 150 160 600 450 visible normal restored")
+        self.assertEqual(again.expect("geometry "),
+                         "geometry 150 160 600 450 visible normal restored")
         again.send("exit 0")
         again.proc.wait(timeout=60)
 
@@ -227,8 +229,11 @@ class DesktopTests(ShellCase):
         if os.path.exists(target):
             os.remove(target)
         scheme = "pravtest%d" % os.getpid()
-        base = "HKCU\\Software\\Classes\\" + scheme
-        command = 'cmd /c echo %%1> C:\\opened-%d.txt' % os.getpid()
+        # Windows reads a scheme's handler from the user's classes merged over the machine's;
+        # Wine 8's ShellExecuteEx reads only HKEY_CLASSES_ROOT (a handler under
+        # HKCU\Software\Classes alone answers "Path not found"), so the handler goes there.
+        base = "HKCR\\" + scheme
+        command = 'C:\\windows\\system32\\cmd.exe /c echo %%1> C:\\opened-%d.txt' % os.getpid()
         for args in (["/ve", "/d", "URL:" + scheme], ["/v", "URL Protocol", "/d", ""]):
             subprocess.run(wine(["reg", "add", base] + args + ["/f"]), check=True,
                            capture_output=True, env=wine_env(), timeout=60)

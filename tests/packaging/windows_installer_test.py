@@ -21,7 +21,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 ARGS = None
@@ -84,10 +83,6 @@ class WindowsInstaller(unittest.TestCase):
         if os.path.isdir(ARGS.prefix):
             shutil.copytree(ARGS.prefix, cls.prefix, symlinks=True)
         cls.env = dict(os.environ, WINEPREFIX=cls.prefix, WINEDEBUG="-all")
-        # One server for every program the test starts: each start is then seconds faster.
-        subprocess.run([ARGS.wine_run, cls.prefix, "--", "cmd", "/c", "exit", "0"],
-                       env=cls.env, capture_output=True, check=True)
-        subprocess.run(["wineserver", "-p"], env=cls.env, check=True)
         user_folder = os.path.join(cls.prefix, "drive_c", "users", getpass.getuser())
         cls.folder = os.path.join(user_folder, *INSTALL_FOLDER.split("\\"))
         cls.windows_folder = "C:\\users\\" + getpass.getuser() + "\\" + INSTALL_FOLDER
@@ -100,9 +95,11 @@ class WindowsInstaller(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def wine(self, *command):
-        """Runs a Windows program until it ends."""
+        """Runs a Windows program and waits until every process it started has ended (an NSIS
+        uninstaller goes on from a copy of itself in the temporary folder)."""
         result = subprocess.run([ARGS.wine_run, self.prefix, "--", *command], env=self.env,
                                 capture_output=True, text=True, check=False)
+        subprocess.run(["wineserver", "-w"], env=self.env, check=True)
         return result
 
     def registry(self, key):
@@ -170,11 +167,6 @@ class WindowsInstaller(unittest.TestCase):
 
         result = self.wine(os.path.join(self.folder, "uninstall.exe"), "/S")
         self.assertEqual(result.returncode, 0, result.stderr)
-        # An NSIS uninstaller goes on from a copy of itself in the temporary folder; its last
-        # step removes the program's folder.
-        deadline = time.monotonic() + 120
-        while os.path.exists(self.folder) and time.monotonic() < deadline:
-            time.sleep(0.5)
         with self.subTest("uninstalled"):
             self.assertFalse(os.path.exists(self.folder))
             self.assertFalse(os.path.exists(self.shortcut))

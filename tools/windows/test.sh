@@ -23,6 +23,9 @@ prefix="$(sed -n 's/^PRAVELA_WINE_PREFIX:PATH=//p' "$build/CMakeCache.txt")"
 # under a running server, in ten when each start brings up its own.
 "$root/tools/windows/wine-run.sh" "$prefix" -- cmd /c exit 0
 trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
+# The server that first start left behind lingers a few seconds, and a persistent one cannot
+# start beside it.
+WINEPREFIX="$prefix" wineserver -w
 WINEPREFIX="$prefix" wineserver -p
 
 cmake --build "$build" --parallel "$(nproc)"

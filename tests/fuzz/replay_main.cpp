@@ -33,7 +33,7 @@ std::vector<std::filesystem::path> inputs_named(const std::filesystem::path& nam
 bool replay(const std::filesystem::path& input) {
   std::ifstream file(input, std::ios::binary);
   if (!file) {
-    std::fprintf(stderr, "cannot read %s\n", input.c_str());
+    std::fprintf(stderr, "cannot read %s\n", input.string().c_str());
     return false;
   }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),

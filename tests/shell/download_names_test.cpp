@@ -2,8 +2,6 @@
 // file system with every suffix, and the hook's choice of place read as the shell reads it.
 #include <gtest/gtest.h>
 
-#include <unicode/ustring.h>
-
 #include <ostream>
 #include <string>
 
@@ -17,12 +15,36 @@ void PrintTo(const DownloadPlace& place, std::ostream* out) {
 
 namespace {
 
-// ICU as a second opinion on well-formed UTF-8.
+// A second opinion on well-formed UTF-8, written from the table of well-formed byte sequences
+// (Unicode 15, table 3-7) rather than from the code under test.
 bool well_formed(const std::string& text) {
-  UErrorCode error = U_ZERO_ERROR;
-  int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &error);
-  return error != U_INVALID_CHAR_FOUND && error != U_ILLEGAL_CHAR_FOUND;
+  auto in = [](unsigned char byte, unsigned low, unsigned high) {
+    return byte >= low && byte <= high;
+  };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
+    const std::size_t left = text.size() - at;
+    const unsigned char lead = bytes[0];
+    // The lead byte gives the length and the range of the second byte.
+    std::size_t length = 1;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0x80 && !in(lead, 0xC2, 0xF4)) return false;
+    if (in(lead, 0xC2, 0xDF)) length = 2;
+    if (in(lead, 0xE0, 0xEF)) length = 3;
+    if (in(lead, 0xF0, 0xF4)) length = 4;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    if (left < length) return false;
+    if (length > 1 && !in(bytes[1], low, high)) return false;
+    for (std::size_t i = 2; i < length; ++i) {
+      if (!in(bytes[i], 0x80, 0xBF)) return false;
+    }
+    at += length;
+  }
+  return true;
 }
 
 TEST(DownloadNames, SuggestedNamesStayInsideTheFolder) {

@@ -74,8 +74,8 @@ RecordingArea area;
 RecordingOverlay overlay;
 
 Status build_tray(App& app) {
-  Result<MenuItem> open = app.create_menu_item("open", "Abrir a Pravela", true);
-  Result<MenuItem> quit = app.create_menu_item("quit", "Sair", true);
+  Result<MenuItem> open = app.create_menu_item("open", "Abrir a Pravela", MenuItemState::Enabled);
+  Result<MenuItem> quit = app.create_menu_item("quit", "Sair", MenuItemState::Enabled);
   if (!open || !quit) return fail("menu item");
   Result<Menu> menu = app.create_menu({*open, *quit});
   if (!menu) return std::unexpected(menu.error());

@@ -49,7 +49,7 @@ TEST_P(Navigation, AsksTheHookOnceAndCarriesItsAnswerOut) {
   std::vector<std::string> asked;
   NavigationHook hook = [&](const url::Url& target) {
     asked.push_back(target.href());
-    return row.hook_allows;
+    return row.hook_allows ? NavigationAnswer::Proceed : NavigationAnswer::Cancel;
   };
   bool went = decide_navigation(&args, approved, hook);
   EXPECT_EQ(!asked.empty(), row.asked);
@@ -79,7 +79,7 @@ TEST(Navigation, ARedirectToTheApprovedAddressIsNotAskedAgain) {
   int asked = 0;
   NavigationHook hook = [&](const url::Url&) {
     ++asked;
-    return true;
+    return NavigationAnswer::Proceed;
   };
   NavigationStarting first;
   first.uri = L"https://panel.test/a";
@@ -101,7 +101,9 @@ TEST(Navigation, AHookThatThrowsCancels) {
   args.uri = L"https://panel.test/";
   args.user = TRUE;
   ApprovedAddress approved;
-  NavigationHook hook = [](const url::Url&) -> bool { throw std::runtime_error("boom"); };
+  NavigationHook hook = [](const url::Url&) -> NavigationAnswer {
+    throw std::runtime_error("boom");
+  };
   EXPECT_FALSE(decide_navigation(&args, approved, hook));
   EXPECT_EQ(args.cancel, TRUE);
 }
@@ -211,7 +213,7 @@ TEST_F(Downloads, TheShellChoosesAFreeNameAndReservesIt) {
   std::vector<DownloadEvent> heard;
   DownloadHook hook = [&](DownloadEvent& event) {
     heard.push_back(event);
-    return true;
+    return DownloadAnswer::Accept;
   };
   std::optional<StartedDownload> started = start_download(&args, hook, folder.wstring());
   ASSERT_TRUE(started);
@@ -246,7 +248,7 @@ TEST_F(Downloads, AHookThatRefusesCancelsAndReservesNothing) {
   DownloadStarting args;
   offer(args, L"x.bin");
   std::optional<StartedDownload> started = start_download(
-      &args, [](DownloadEvent&) { return false; }, folder.wstring());
+      &args, [](DownloadEvent&) { return DownloadAnswer::Refuse; }, folder.wstring());
   EXPECT_FALSE(started);
   EXPECT_EQ(args.cancel, TRUE);
   EXPECT_FALSE(args.result_path);
@@ -257,7 +259,7 @@ TEST_F(Downloads, TheEndIsToldOnceWithThePathOrAsAFailure) {
   std::vector<DownloadEvent> heard;
   DownloadHook hook = [&](DownloadEvent& event) {
     heard.push_back(event);
-    return true;
+    return DownloadAnswer::Accept;
   };
   DownloadStarting done;
   offer(done, L"done.txt");

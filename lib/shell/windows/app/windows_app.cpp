@@ -307,8 +307,9 @@ void WindowsApp::on_deep_link(std::function<void(App&, std::string_view)> handle
   if (deep_links_) deep_links_->subscribe(std::move(handler));
 }
 
-Result<MenuItem> WindowsApp::create_menu_item(std::string id, std::string text, bool enabled) {
-  return make_menu_item(std::move(id), std::move(text), enabled);
+Result<MenuItem> WindowsApp::create_menu_item(std::string id, std::string text,
+                                              MenuItemState state) {
+  return make_menu_item(std::move(id), std::move(text), state == MenuItemState::Enabled);
 }
 
 Result<Menu> WindowsApp::create_menu(std::vector<MenuItem> items) {

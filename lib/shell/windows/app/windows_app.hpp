@@ -60,7 +60,7 @@ class WindowsApp final : public App {
   Status show_notification(std::string_view title, std::string_view body) override;
   Result<std::vector<url::Url>> launch_urls() override;
   void on_deep_link(std::function<void(App&, std::string_view)> handler) override;
-  Result<MenuItem> create_menu_item(std::string id, std::string text, bool enabled) override;
+  Result<MenuItem> create_menu_item(std::string id, std::string text, MenuItemState state) override;
   Result<Menu> create_menu(std::vector<MenuItem> items) override;
   Status build_tray(TraySpec spec) override;
   std::optional<RgbaImage> default_window_icon() override { return icon_; }

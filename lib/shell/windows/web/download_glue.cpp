@@ -85,7 +85,7 @@ url::Url source_of(ICoreWebView2DownloadStartingEventArgs* args) {
 
 bool ask(const DownloadHook& hook, DownloadEvent& event) {
   try {
-    return hook(event);
+    return hook(event) == DownloadAnswer::Accept;
   } catch (...) {
     return false;  // a hook that fails refuses the download
   }

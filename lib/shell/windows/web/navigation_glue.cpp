@@ -26,7 +26,7 @@ NavigationType navigation_type(ICoreWebView2NavigationStartingEventArgs* args) {
 
 bool ask(const NavigationHook& hook, const url::Url& target) {
   try {
-    return hook(target);
+    return hook(target) == NavigationAnswer::Proceed;
   } catch (...) {
     return false;  // a hook that fails cancels: the page stays where it is
   }

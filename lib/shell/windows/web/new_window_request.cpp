@@ -11,7 +11,11 @@ std::optional<NewWindowAsked> read_new_window(ICoreWebView2NewWindowRequestedEve
   std::string text = to_utf8(address.get());
   std::optional<url::Url> target = text.empty() ? blank_page() : url::parse(text);
   if (!target) return std::nullopt;
-  NewWindowAsked asked{.target = std::move(*target), .inner_size = {}, .position = {}};
+  BOOL user = FALSE;
+  NewWindowAsked asked{.target = std::move(*target),
+                       .inner_size = {},
+                       .position = {},
+                       .user_activated = SUCCEEDED(args->get_IsUserInitiated(&user)) && user};
   ComPtr<ICoreWebView2WindowFeatures> features;
   if (FAILED(args->get_WindowFeatures(features.out())) || !features) return asked;
   // WebView2 says whether the page gave a size or a position: nothing to infer.

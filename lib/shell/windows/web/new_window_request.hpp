@@ -20,6 +20,8 @@ struct NewWindowAsked {
   url::Url target;
   std::optional<LogicalSize> inner_size;
   std::optional<LogicalPosition> position;
+  // WebView2 says whether the user's own action led to the request.
+  bool user_activated = false;
 };
 
 // What the event carries; nullopt when its address is not one (the request is then denied). An

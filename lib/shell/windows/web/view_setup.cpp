@@ -76,8 +76,11 @@ void on_new_window(WindowEntry& entry, ICoreWebView2NewWindowRequestedEventArgs*
     request->deny();
     return;
   }
-  NewWindowFeatures features{
-      .inner_size = asked->inner_size, .position = asked->position, .environment = request};
+  NewWindowFeatures features{.inner_size = asked->inner_size,
+                             .position = asked->position,
+                             .environment = request,
+                             .user_activated = asked->user_activated,
+                             .requested_from = entry.committed};
   NewWindowAnswer answer;
   if (entry.on_new_window) {
     NewWindowHook hook = entry.on_new_window;  // the hook may close the window

@@ -10,6 +10,7 @@ import time
 
 from harness.procs import cmdline, table
 from harness.scenario import Scenario
+from harness.sites import PageError
 from scenarios import bridge
 from scenarios.bridge import dotted
 
@@ -76,8 +77,11 @@ class PanelSiteFaults(Scenario):
         for record in self.sites.docs(live=True, host=self.world.panel_host, path="/panel",
                                       frame="top"):
             doc = self.sites.doc(record["doc"])
-            if doc.events("load") and doc.eval("document.title") != "Erro 500":
-                return doc
+            try:
+                if doc.events("load") and doc.eval("document.title") != "Erro 500":
+                    return doc
+            except PageError:
+                continue  # replaced while asked: the window's own retry can beat the deep link
         return None
 
 

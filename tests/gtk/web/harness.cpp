@@ -152,14 +152,20 @@ std::vector<std::string>& protected_labels() {
   return labels;
 }
 
+// The window's web view: its child, or the child of the overlay that carries the find bar.
+WebKitWebView* view_in(GtkWindow* window) {
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+  if (child != nullptr && GTK_IS_OVERLAY(child)) child = gtk_bin_get_child(GTK_BIN(child));
+  return child != nullptr && WEBKIT_IS_WEB_VIEW(child) ? WEBKIT_WEB_VIEW(child) : nullptr;
+}
+
 GtkWindow* window_titled(const std::string& title) {
   GList* toplevels = gtk_window_list_toplevels();
   GtkWindow* found = nullptr;
   for (GList* item = toplevels; item != nullptr; item = item->next) {
     auto* window = GTK_WINDOW(item->data);
     const char* text = gtk_window_get_title(window);
-    if (text != nullptr && title == text &&
-        WEBKIT_IS_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)))) {
+    if (text != nullptr && title == text && view_in(window) != nullptr) {
       found = window;
     }
   }
@@ -169,7 +175,7 @@ GtkWindow* window_titled(const std::string& title) {
 
 WebKitWebView* view_titled(const std::string& title) {
   GtkWindow* window = window_titled(title);
-  return window != nullptr ? WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))) : nullptr;
+  return window != nullptr ? view_in(window) : nullptr;
 }
 
 std::string evaluate(WebKitWebView* view, const std::string& expression) {

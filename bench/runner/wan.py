@@ -147,13 +147,14 @@ def _rounds(world, contestants, args, server, profile):
             if contestant.prepare:
                 contestant.prepare(contestant.home)
             for phase in ("cold", "warm"):
-                sample = _one_start(world, contestant, server)
+                shot = f"wan-{profile.rtt_ms}-{phase}-{contestant.key}" if number == 1 else None
+                sample = _one_start(world, contestant, server, shot)
                 if number > 0:
                     starts[contestant.key][phase].append(sample)
     return starts
 
 
-def _one_start(world, contestant, server):
+def _one_start(world, contestant, server, screenshot=None):
     """{ready, connections, requests, down, up, protocols}, or None when the start failed."""
     known = {group.pid for group in world.procs.groups}
     run = figures.Run(world, contestant, known)
@@ -181,10 +182,15 @@ def _one_start(world, contestant, server):
         for request in requests:
             protocols[request["protocol"]] = protocols.get(request["protocol"], 0) + 1
         sample = {"ready": stamp - run.launch,
+                  # nginx logs a request when it has answered it: the page's own answer,
+                  # less the link's round trips, is when the engine was ready to ask.
+                  "page_answered": requests[0]["time"] - run.launch if requests else None,
                   "connections": at_ready["connections"] - before["connections"],
                   "requests": len(requests), "protocols": protocols,
                   "down": at_ready["down"] - before["down"], "up": at_ready["up"] - before["up"],
                   "page": ready["data"]}
+        if screenshot:
+            world.screenshot(screenshot)
         time.sleep(SETTLE)
         return sample
     except (RuntimeError, AssertionError, TimeoutError, OSError) as error:

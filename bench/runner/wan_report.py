@@ -11,8 +11,10 @@ TARGET_PROFILE_MS = 40
 def table(contestants, wan, rounds):
     lines = [f"Start on a real network: the bench site (TLS, HTTP/2) through a relay; medians of "
              f"{rounds} rounds (a warm-up dropped, order rotated); cold: a new home, warm: the "
-             "same home started again."]
-    width = (26, 26, 9, 11, 9, 7, 6, 10, 0)
+             "same home started again; page sent: start → nginx has sent the page (the engine's "
+             "start plus the link's round trips); conns, reqs, KiB down: over the link until "
+             "ready."]
+    width = (26, 26, 9, 11, 9, 9, 7, 6, 10, 0)
 
     def row(*cells):
         lines.append("".join(str(c).ljust(w) for c, w in zip(cells, width)).rstrip())
@@ -25,8 +27,8 @@ def table(contestants, wan, rounds):
                      f"{check['ttfb_expected'] * 1000:.0f}), 1 MiB in "
                      f"{check['transfer'] * 1000:.0f} ms (expected "
                      f"{check['transfer_expected'] * 1000:.0f}), {check['protocol']}")
-        row("start → ready (ms)", "contestant", "median", "program ÷", "target", "conns",
-            "reqs", "KiB down", "protocol")
+        row("start → ready (ms)", "contestant", "median", "program ÷", "target", "page sent",
+            "conns", "reqs", "KiB down", "protocol")
         for phase in ("cold", "warm"):
             medians = {c.key: _median([s["ready"] * 1000 for s in result["starts"][c.key][phase]
                                        if s]) for c in contestants if c.key in result["starts"]}
@@ -37,9 +39,12 @@ def table(contestants, wan, rounds):
                     f"{TARGET_PROFILE_MS} ms") else None
                 protocols = sorted({p for s in samples for p in s["protocols"]})
                 failed = len(result["starts"][c.key][phase]) - len(samples)
-                row(phase if index == 0 else "", c.label + (f" ({failed} failed)" if failed else ""),
-                    _fmt(medians[c.key]), "" if c.key == "program" else _ratio(ours, medians[c.key]),
+                label = c.label + (f" ({failed} failed)" if failed else "")
+                ratio = "" if c.key == "program" else _ratio(ours, medians[c.key])
+                row(phase if index == 0 else "", label, _fmt(medians[c.key]), ratio,
                     f"≤ {target:.2f}×" if target else "",
+                    _fmt(_median([s["page_answered"] * 1000 for s in samples
+                                  if s["page_answered"] is not None])),
                     _fmt(_median([s["connections"] for s in samples])),
                     _fmt(_median([s["requests"] for s in samples])),
                     _fmt(_median([s["down"] / 1024 for s in samples])),

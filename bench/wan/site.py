@@ -58,7 +58,7 @@ def hashed(name, ext, body):
 def script_module(index, size, rng):
     """A module of plausible minified code: functions over string tables, registered once."""
     out = io.StringIO()
-    out.write(f"(function(){{var R=window.__painel=window.__painel||{{m:{{}}}};var M={{}};\n")
+    out.write("(function(){var R=window.__painel=window.__painel||{m:{}};var M={};\n")
     n = 0
     while out.tell() < size:
         words = [rng.pick(WORDS) + str(rng.next() % 997) for _ in range(6)]
@@ -109,18 +109,19 @@ def css_main(fonts):
     faces = "".join(
         f"@font-face{{font-family:'Painel';src:url('/assets/{name}') format('woff');"
         f"font-weight:{weight};font-display:swap}}\n" for name, weight in fonts)
-    rules = "".join(f".c{i}{{margin:{i % 7}px;padding:{i % 5}px;color:#{(i * 2654435761) % 0xffffff:06x}}}\n"
-                    for i in range(600))
+    rules = "".join(f".c{i}{{margin:{i % 7}px;padding:{i % 5}px;"
+                    f"color:#{(i * 2654435761) % 0xffffff:06x}}}\n" for i in range(600))
     return (faces + "body{font-family:'Painel',sans-serif;margin:0;display:flex}"
             "aside{width:220px;background:#1d2b3a;color:#fff;padding:8px}"
             "aside img{width:40px;height:40px;margin:4px;border-radius:6px}"
             "main{flex:1;padding:16px}table{border-collapse:collapse;width:100%}"
-            "td{border-bottom:1px solid #ddd;padding:4px 8px}h1{font-weight:700}\n" + rules).encode()
+            "td{border-bottom:1px solid #ddd;padding:4px 8px}h1{font-weight:700}\n"
+            + rules).encode()
 
 
 def css_theme():
-    return "".join(f".t{i}:hover{{background:#{(i * 40503) % 0xffffff:06x};border-radius:{i % 9}px}}\n"
-                   for i in range(900)).encode()
+    return "".join(f".t{i}:hover{{background:#{(i * 40503) % 0xffffff:06x};"
+                   f"border-radius:{i % 9}px}}\n" for i in range(900)).encode()
 
 
 def png(width, height, rng):
@@ -163,7 +164,8 @@ def api(rng):
                "total": (rng.next() % 100000) / 100} for i in range(ORDERS)]
     return {
         "me.json": {"nome": "Ana Souza", "loja": "Loja de teste", "papel": "gerente"},
-        "summary.json": {"texto": f"{ORDERS} pedidos hoje", "vendas": sum(o["total"] for o in orders)},
+        "summary.json": {"texto": f"{ORDERS} pedidos hoje",
+                         "vendas": sum(o["total"] for o in orders)},
         "orders.json": {"itens": orders},
     }
 

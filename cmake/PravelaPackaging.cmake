@@ -15,6 +15,9 @@ set(PRAVELA_MANIFEST "${CMAKE_SOURCE_DIR}/packaging/windows/pravela-desktop.mani
 configure_file("${CMAKE_SOURCE_DIR}/packaging/windows/pravela-desktop.rc.in"
                "${CMAKE_BINARY_DIR}/packaging/windows/pravela-desktop.rc" @ONLY)
 
+if(PRAVELA_BUILD_WINDOWS)
+  include(PravelaInstaller)
+endif()
 if(NOT PRAVELA_BUILD_GTK)
   return()
 endif()
@@ -126,6 +129,8 @@ set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the linked libraries: the web processes' sandbox, and gdbus for the entry's quit action.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "bubblewrap, xdg-dbus-proxy, libglib2.0-bin")
+# The spell checker's dictionaries (through enchant): without them nothing is marked.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-pt-br, hunspell-en-us")
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)

@@ -5,7 +5,7 @@
 #                                 time (lib/url/src/icu_windows.cpp), so nothing links ICU
 #   pravela_webview2              the web view's SDK headers and its loader, WebView2Loader.dll
 #                                 (PRAVELA_WEBVIEW2_LOADER_DLL, shipped beside the executable)
-#   GTest::gtest, GTest::gtest_main, GTest::gmock  built from source for the target (its own names)
+#   GTest::gtest, GTest::gtest_main, GTest::gmock  the target's, or built from source for it
 #   ZLIB::ZLIB                    mingw-w64's static zlib
 # When cross-building on Debian, the JSON and ICU headers are copies of the host's: pointing the
 # compiler at /usr/include would bring glibc's headers along with them.
@@ -75,8 +75,12 @@ add_library(pravela_webview2 INTERFACE)
 target_include_directories(pravela_webview2 SYSTEM INTERFACE "${webview2_dir}/include")
 target_link_libraries(pravela_webview2 INTERFACE pravela_webview2_loader)
 
-# GoogleTest from Debian's source package (googletest), built for the target.
+# GoogleTest: the target's own where it has one (MSYS2 on Windows), else built for the target
+# from Debian's source package (googletest).
 if(PRAVELA_BUILD_TESTS)
+  find_package(GTest QUIET)
+endif()
+if(PRAVELA_BUILD_TESTS AND NOT GTest_FOUND)
   set(PRAVELA_GOOGLETEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest's sources")
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory("${PRAVELA_GOOGLETEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest"
@@ -92,6 +96,14 @@ enable_language(RC)
 if(CMAKE_CROSSCOMPILING)
   set(PRAVELA_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH
       "The Wine prefix the Windows build runs its programs and tests in")
+  # Wine has no ICU: the tests' prefix gets the icu.dll of tools/windows/build-icu.sh in its
+  # System32, where Windows keeps its own.
+  set(PRAVELA_TEST_ICU_DLL "" CACHE FILEPATH
+      "The icu.dll the tests run with under Wine (tools/windows/build-icu.sh prints its path)")
+  set(system_dlls "")
+  if(PRAVELA_TEST_ICU_DLL)
+    set(system_dlls --system-dll "${PRAVELA_TEST_ICU_DLL}")
+  endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/windows/wine-run.sh"
-      "${PRAVELA_WINE_PREFIX}" --)
+      "${PRAVELA_WINE_PREFIX}" ${system_dlls} --)
 endif()

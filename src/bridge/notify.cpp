@@ -26,7 +26,9 @@ std::string first_scalar_values(std::string_view text, std::size_t limit) {
   return std::string(text);
 }
 
-shell::Status notify(shell::App& app, std::string_view title, std::string_view body) {
+shell::Status notify(shell::App& app, NotificationLimiter& limiter, std::string_view title,
+                     std::string_view body) {
+  if (!limiter.admit()) return shell::fail(std::string(kTooManyNotificationsText));
   return app.show_notification(first_scalar_values(title, kTitleLimit),
                                first_scalar_values(body, kBodyLimit));
 }
@@ -36,7 +38,10 @@ shell::CommandReply NotifyCommand::run(shell::App& app, const shell::CommandCall
   if (!title) return shell::failure_of(title);
   shell::Result<std::string> body = call.arguments.required_string("body");
   if (!body) return shell::failure_of(body);
-  return reply_to_page(notify(app, *title, *body));
+  NotificationLimiter* limiter = app.state().get<NotificationLimiter>();
+  // The program registers one at assembly; without it nothing would hold a flood back.
+  if (limiter == nullptr) return shell::fail("o limite de notificações não foi instalado");
+  return reply_to_page(notify(app, *limiter, *title, *body));
 }
 
 }  // namespace pravela::bridge

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/notification_limiter.hpp"
 #include "pravela/shell/app.hpp"
 #include "pravela/shell/error.hpp"
 
@@ -17,7 +18,10 @@ inline constexpr std::size_t kBodyLimit = 400;
 // nothing added where it was cut.
 std::string first_scalar_values(std::string_view text, std::size_t limit);
 
-// Shows the title and body, cut to their limits; the facility's error text passes through.
-shell::Status notify(shell::App& app, std::string_view title, std::string_view body);
+// Shows the title and body, cut to their limits; the facility's error text passes through. One
+// the limiter holds back is not shown and answers kTooManyNotificationsText, so the page learns
+// it (its notification fires "error").
+shell::Status notify(shell::App& app, NotificationLimiter& limiter, std::string_view title,
+                     std::string_view body);
 
 }  // namespace pravela::bridge

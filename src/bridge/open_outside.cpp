@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/desktop_commands.hpp"
+#include "config/outside_address.hpp"
 #include "pravela/config/config.hpp"
 #include "pravela/url/url.hpp"
 
@@ -23,7 +24,8 @@ shell::Status open_outside(shell::App& app, std::string_view url) {
   std::optional<url::Url> parsed = url::parse(url);
   if (!parsed) return shell::fail(std::string(kInvalidAddressText));
   std::string scheme = parsed->scheme();
-  if (!accepted_scheme(scheme)) {
+  // An address that would have the handler attach local files is refused as its scheme is.
+  if (!accepted_scheme(scheme) || config::asks_for_local_files(*parsed)) {
     return shell::fail(std::string(kRefusedSchemeText) + scheme + ":");
   }
   return app.open_with_default_handler(parsed->href());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bridge/desktop_commands.hpp"
+#include "bridge/notification_limiter.hpp"
 #include "core/setup.hpp"
 #include "core/window_events.hpp"
 #include "navigation/hidden_pages.hpp"
@@ -45,6 +46,8 @@ void assemble(shell::AppBuilder& builder) {
   builder.install(shell::NotificationFacility{});
 
   builder.state().manage(std::make_shared<navigation::HiddenPages>());
+  // One limit for every notification a page asks for in this run.
+  builder.state().manage(std::make_shared<bridge::NotificationLimiter>());
 
   builder.set_command_handler(bridge::run_desktop_command);
   builder.set_ui_thread_commands(bridge::DesktopCommands::ui_thread_names());

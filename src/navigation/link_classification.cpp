@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "config/outside_address.hpp"
 #include "pravela/config/config.hpp"
 
 namespace pravela::navigation {
@@ -43,7 +44,9 @@ LinkKind classify_link(LinkRules rules, const url::Url& target,
   // no origin worth a popup.
   if (scheme == "data" && is_navigation(rules)) return LinkKind::Here;
   if (scheme == "http" || scheme == "https") return classify_web(rules, target, sites);
-  if (is_outside_scheme(scheme)) return LinkKind::Outside;
+  if (is_outside_scheme(scheme)) {
+    return config::asks_for_local_files(target) ? LinkKind::Blocked : LinkKind::Outside;
+  }
   return LinkKind::Blocked;
 }
 

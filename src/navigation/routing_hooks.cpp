@@ -5,6 +5,7 @@
 
 #include "navigation/backoffice_window.hpp"
 #include "navigation/popup_windows.hpp"
+#include "navigation/window_opening.hpp"
 
 namespace pravela::navigation {
 namespace {
@@ -47,11 +48,15 @@ shell::NewWindowHook new_window_hook(shell::App& app, LinkRules rules,
                                      config::SiteAddresses sites) {
   return [&app, rules, sites = std::move(sites)](const url::Url& target,
                                                  const shell::NewWindowFeatures& features) {
+    // Denied before routing: not even the default browser hears of it.
+    if (!may_open_window(features, sites)) return shell::NewWindowAnswer::deny();
     LinkKind kind = classify_link(rules, target, sites);
     if (route_by_kind(app, kind, target, sites) == shell::NavigationAnswer::Cancel) {
       return shell::NewWindowAnswer::deny();
     }
-    shell::Result<std::shared_ptr<shell::Window>> popup = open_popup(app, features);
+    // The popup's own pages ask for windows through the same rules as its opener's.
+    shell::Result<std::shared_ptr<shell::Window>> popup =
+        open_popup(app, features, new_window_hook(app, rules, sites));
     // A popup that cannot be built leaves the page without a window, as a denial does.
     if (!popup) return shell::NewWindowAnswer::deny();
     return shell::NewWindowAnswer::serve(std::move(*popup));

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "bridge/badge_dot.hpp"
+#include "bridge/notification_limiter.hpp"
 #include "pravela/config/config.hpp"
 #include "pravela/config/permission_table.hpp"
 #include "pravela/shell/channel.hpp"
@@ -26,6 +30,7 @@ using shell::fake::FakeNotification;
 class DesktopCommands : public ::testing::Test {
  protected:
   void SetUp() override {
+    builder.state().manage(limiter);
     builder.set_command_handler(run_desktop_command);
     ASSERT_TRUE(builder.build(shell::ShellConfig{}, config::permission_table()));
     shell::WindowSpec spec;
@@ -44,6 +49,10 @@ class DesktopCommands : public ::testing::Test {
   }
   std::optional<shell::RgbaImage>& overlay() { return app().window("main")->overlay; }
 
+  // Time stands still unless a test moves it.
+  NotificationLimiter::Clock::time_point now{std::chrono::hours(1)};
+  std::shared_ptr<NotificationLimiter> limiter =
+      std::make_shared<NotificationLimiter>([this] { return now; });
   FakeAppBuilder builder;
 };
 
@@ -83,6 +92,8 @@ TEST_F(DesktopCommands, OpenOutsideRefusesOtherSchemesAndInvalidAddressesWithout
       {"data:text/html,oi", scheme + "data:"},
       {"pravela://panel/pedidos", scheme + "pravela:"},
       {"mailtox:a@b.test", scheme + "mailtox:"},
+      // The mail program would attach the named file: refused as the scheme would be.
+      {"mailto:suporte@pravela.test?attach=/etc/passwd", scheme + "mailto:"},
       {"/panel/pedidos", invalid},
       {"elsewhere.test", invalid},
       {"", invalid},
@@ -141,6 +152,26 @@ TEST_F(DesktopCommands, NotifyCutsTitleAndBodyToScalarValuesWithoutEllipsis) {
     EXPECT_EQ(app().notifications().back(), c.shown) << c.title;
   }
   EXPECT_EQ(app().notifications().size(), cases.size());
+}
+
+TEST_F(DesktopCommands, NotifyFloodIsHeldBackAndThePageIsToldWhichWereNotShown) {
+  const std::string refused = "error: " + std::string(kTooManyNotificationsText);
+  std::vector<std::string> answers;
+  for (int i = 0; i < 1000; ++i) {
+    answers.push_back(
+        call(NotifyCommand::name, {{"title", "n" + std::to_string(i)}, {"body", ""}}));
+  }
+  const auto shown = static_cast<std::size_t>(std::ranges::count(answers, "null"));
+  EXPECT_EQ(shown, NotificationLimiter::kBurst);
+  EXPECT_EQ(std::ranges::count(answers, refused), 1000 - static_cast<long>(shown));
+  ASSERT_EQ(app().notifications().size(), shown);
+  // The first ones are shown, in order: the page's earliest news is not the one lost.
+  EXPECT_EQ(app().notifications().front(), (FakeNotification{"n0", ""}));
+  EXPECT_EQ(app().notifications().back(), (FakeNotification{"n9", ""}));
+
+  now += NotificationLimiter::kSpacing;
+  EXPECT_EQ(call(NotifyCommand::name, {{"title", "depois"}, {"body", ""}}), "null");
+  EXPECT_EQ(call(NotifyCommand::name, {{"title", "logo depois"}, {"body", ""}}), refused);
 }
 
 TEST_F(DesktopCommands, SetBadgeClearsForZeroAndShowsTheSameDotForEveryOtherCount) {

@@ -8,7 +8,8 @@ pkg_check_modules(PRAVELA_GTK_WEB_TEST_DEPS REQUIRED IMPORTED_TARGET gtk+-3.0 we
 set(web_dir "${CMAKE_CURRENT_SOURCE_DIR}/web")
 
 add_executable(pravela_gtk_web_unit_tests "${web_dir}/download_folder_test.cpp"
-                                          "${web_dir}/placement_tracker_test.cpp")
+                                          "${web_dir}/placement_tracker_test.cpp"
+                                          "${web_dir}/private_folders_test.cpp")
 target_include_directories(pravela_gtk_web_unit_tests PRIVATE "${CMAKE_SOURCE_DIR}/lib/shell/gtk")
 target_link_libraries(pravela_gtk_web_unit_tests PRIVATE pravela_shell_gtk
                       PkgConfig::PRAVELA_GTK_WEB_TEST_DEPS GTest::gtest_main)
@@ -20,6 +21,7 @@ add_executable(pravela_gtk_web_smoke
   "${web_dir}/x11_icon.cpp"
   "${web_dir}/command_channel_test.cpp"
   "${web_dir}/downloads_test.cpp"
+  "${web_dir}/failure_page_test.cpp"
   "${web_dir}/dropped_files_test.cpp"
   "${web_dir}/navigation_test.cpp"
   "${web_dir}/overlay_icon_test.cpp"
@@ -38,7 +40,7 @@ pravela_warnings(pravela_gtk_web_smoke)
 pravela_copy_web_extension(pravela_gtk_web_smoke)
 
 foreach(group PageScripts CommandChannel Popups Navigation Visibility DroppedFiles Downloads
-              OverlayIcon WindowEvents Placement Handles)
+              OverlayIcon WindowEvents Placement Handles FailurePage)
   add_test(NAME gtk_web_${group}
            COMMAND "${CMAKE_SOURCE_DIR}/tests/tools/with-desktop.sh"
                    "$<TARGET_FILE:pravela_gtk_web_smoke>" "--gtest_filter=${group}.*")

@@ -1,4 +1,5 @@
 #include "navigation/link_classification.hpp"
+#include "navigation/window_opening.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,10 @@ TEST(ClassifyLink, EveryKindOfAddressUnderEveryRuleSet) {
       {"tel:+551130000000", {Outside, Outside, Outside, Outside}},
       {"sms:+551130000000", {Outside, Outside, Outside, Outside}},
       {"whatsapp://send?phone=551130000000", {Outside, Outside, Outside, Outside}},
+      {"mailto:suporte@pravela.test?subject=Oi&cc=a@pravela.test",
+       {Outside, Outside, Outside, Outside}},
+      // A mail address that names a local file to attach goes nowhere.
+      {"mailto:suporte@pravela.test?attach=/etc/passwd", {Blocked, Blocked, Blocked, Blocked}},
       // Everything else goes nowhere.
       {"file:///etc/passwd", {Blocked, Blocked, Blocked, Blocked}},
       {"ftp://elsewhere.test/arquivo", {Blocked, Blocked, Blocked, Blocked}},
@@ -114,6 +119,41 @@ TEST(ClassifyLink, OutsideSchemesAreExactlyTheFour) {
   }
   for (const char* scheme : {"", "MAILTO", "mail", "mailto:", "telx", "http", "whatsapp "}) {
     EXPECT_FALSE(is_outside_scheme(scheme)) << scheme;
+  }
+}
+
+TEST(WindowOpening, ScriptsOpenWindowsOnlyFromThePanelAndBackofficePages) {
+  struct Case {
+    const char* name;
+    std::optional<const char*> requested_from;  // nullopt: nothing committed yet
+    bool user_activated;
+    bool may_open;
+  };
+  const Case cases[] = {
+      {"panel page, by script", "https://pravela.test/panel/pedidos", false, true},
+      {"backoffice page, by script", "https://backoffice.pravela.test/clientes", false, true},
+      {"panel page, on a click", "https://pravela.test/panel", true, true},
+      {"foreign page, by script", "https://elsewhere.test/artigo", false, false},
+      {"foreign page, on a click", "https://elsewhere.test/artigo", true, true},
+      {"popup site, by script", "https://facebook.com/login", false, false},
+      {"popup site, on a click", "https://facebook.com/login", true, true},
+      {"panel host over http, by script", "http://pravela.test/panel", false, false},
+      {"panel host on another port, by script", "https://pravela.test:8443/panel", false, false},
+      {"same site as the panel, by script", "https://other.pravela.test/", false, false},
+      {"a blank popup, by script", "about:blank", false, false},
+      {"a data document, by script", "data:text/html,x", false, false},
+      {"nothing committed yet, by script", std::nullopt, false, false},
+      {"nothing committed yet, on a click", std::nullopt, true, true},
+  };
+  const config::SiteAddresses sites = sample_sites();
+  for (const Case& c : cases) {
+    shell::NewWindowFeatures features;
+    features.user_activated = c.user_activated;
+    if (c.requested_from) {
+      features.requested_from = url::parse(*c.requested_from);
+      ASSERT_TRUE(features.requested_from.has_value()) << c.name;
+    }
+    EXPECT_EQ(may_open_window(features, sites), c.may_open) << c.name;
   }
 }
 

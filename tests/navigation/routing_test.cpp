@@ -155,6 +155,69 @@ TEST_F(Routing, EachKindFromTheBackofficeWindow) {
   }
 }
 
+TEST_F(Routing, OtherPagesGetNewWindowsOnlyOnTheUsersActionAndPopupsRouteThemToo) {
+  const url::Url foreign = at("https://elsewhere.test/x");
+  const url::Url social = at("https://facebook.com/share");
+  // A foreign page shown in the main window, opening windows from a loop: nothing anywhere.
+  ASSERT_TRUE(app().fire_navigation("main", at("https://elsewhere.test/artigo")));
+  app().clear_calls();
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FALSE(app().fire_new_window("main", social).window);
+    EXPECT_FALSE(app().fire_new_window("main", foreign).window);
+  }
+  EXPECT_EQ(popups(app()), Strings{});
+  EXPECT_EQ(app().opened(), Strings{});
+
+  // On a click it is routed as from any page: a popup site gets its popup.
+  shell::NewWindowAnswer popup = app().fire_user_new_window("main", social);
+  ASSERT_TRUE(popup.window);
+  const std::string label = popup.window->label();
+  EXPECT_EQ(app().window(label)->spec.environment, app().environment_of("main"));
+
+  // The popup site's page, opening windows from a loop: nothing anywhere either.
+  app().clear_calls();
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(app().fire_new_window(label, foreign).window);
+  EXPECT_EQ(popups(app()), Strings{});
+  EXPECT_EQ(app().opened(), Strings{});
+  // On a click: a foreign address goes to the default browser, never into a window of the
+  // application; another popup-site page opens as a popup related to this one.
+  EXPECT_FALSE(app().fire_user_new_window(label, foreign).window);
+  EXPECT_EQ(app().opened(), Strings{"https://elsewhere.test/x"});
+  EXPECT_FALSE(
+      app().fire_user_new_window(label, at("mailto:a@pravela.test?attach=/etc/passwd")).window);
+  shell::NewWindowAnswer second = app().fire_user_new_window(label, at("https://instagram.com/p"));
+  ASSERT_TRUE(second.window);
+  EXPECT_EQ(app().window(second.window->label())->spec.environment, app().environment_of(label));
+  EXPECT_EQ(popups(app()).size(), 1u);
+  EXPECT_EQ(app().opened().size(), 1u);
+}
+
+TEST_F(Routing, ThePanelsPopupsOpenWindowsFromTheirScriptsAsThePanelDoes) {
+  // The panel opens its own page in a popup from a script; that page does the same.
+  shell::NewWindowAnswer popup = app().fire_new_window("main", at("https://pravela.test/panel/a"));
+  ASSERT_TRUE(popup.window);
+  shell::NewWindowAnswer again =
+      app().fire_new_window(popup.window->label(), at("https://pravela.test/panel/b"));
+  ASSERT_TRUE(again.window);
+  EXPECT_EQ(app().window(again.window->label())->url.href(), "https://pravela.test/panel/b");
+  // Its foreign addresses go where the main window's go.
+  app().clear_calls();
+  EXPECT_FALSE(app().fire_new_window(popup.window->label(), at("https://elsewhere.test/")).window);
+  EXPECT_EQ(app().opened(), Strings{"https://elsewhere.test/"});
+  EXPECT_EQ(popups(app()), Strings{});
+
+  // A backoffice popup routes as the backoffice window does: a popup site is not a popup there.
+  open_backoffice();
+  shell::NewWindowAnswer office =
+      app().fire_new_window("backoffice", at("https://backoffice.pravela.test/relatorios"));
+  ASSERT_TRUE(office.window);
+  app().clear_calls();
+  EXPECT_FALSE(
+      app().fire_new_window(office.window->label(), at("https://facebook.com/pravela")).window);
+  EXPECT_EQ(app().opened(), (Strings{"https://elsewhere.test/", "https://facebook.com/pravela"}));
+  EXPECT_EQ(popups(app()), Strings{});
+}
+
 TEST_F(Routing, HooksAnswerAtOnceAndTheWindowsMoveInATaskAfterwards) {
   app().set_task_mode(TaskMode::Queued);
   app().clear_calls();
@@ -206,7 +269,8 @@ TEST_F(Routing, PopupsAreNumberedOnceEachAndAFailedBuildSpendsItsNumber) {
   EXPECT_TRUE(popup.spec.visible);
   EXPECT_FALSE(popup.spec.shell_handles_dropped_files);
   EXPECT_TRUE(popup.spec.document_start_scripts.empty());
-  EXPECT_FALSE(popup.spec.on_navigation || popup.spec.on_new_window || popup.spec.on_download);
+  EXPECT_FALSE(popup.spec.on_navigation || popup.spec.on_download);
+  EXPECT_TRUE(popup.spec.on_new_window) << "its requests are routed, never the shell's default";
   EXPECT_FALSE(popup.spec.inner_size.has_value()) << "the shell's default size";
   EXPECT_EQ(popup.spec.environment, app().environment_of("main")) << "the opener's environment";
   EXPECT_EQ(app().window(fourth.window->label())->spec.environment,

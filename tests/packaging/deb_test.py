@@ -66,6 +66,8 @@ class DebianPackage(unittest.TestCase):
         for needed in ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libicu72", "libdbusmenu-glib4",
                        "bubblewrap", "xdg-dbus-proxy", "libglib2.0-bin"):
             self.assertIn(needed, depends)
+        recommends = [d.strip() for d in self.field("Recommends").split(",")]
+        self.assertEqual(recommends, ["hunspell-pt-br", "hunspell-en-us"], "the dictionaries")
 
     def test_the_product_build_and_its_extension_nothing_else(self):
         listing = run(["dpkg-deb", "-c", self.deb]).stdout

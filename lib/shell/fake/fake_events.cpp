@@ -45,11 +45,32 @@ NewWindowAnswer FakeApp::fire_new_window(std::string_view label, const url::Url&
                                          std::optional<LogicalSize> size,
                                          std::optional<LogicalPosition> position) {
   FakeWindowState* state = window(label);
+  if (!state) return NewWindowAnswer::deny();
+  return request_new_window(label, target,
+                            NewWindowFeatures{.inner_size = size,
+                                              .position = position,
+                                              .environment = environment_of(label),
+                                              .user_activated = false,
+                                              .requested_from = state->url});
+}
+
+NewWindowAnswer FakeApp::fire_user_new_window(std::string_view label, const url::Url& target) {
+  FakeWindowState* state = window(label);
+  if (!state) return NewWindowAnswer::deny();
+  return request_new_window(label, target,
+                            NewWindowFeatures{.inner_size = std::nullopt,
+                                              .position = std::nullopt,
+                                              .environment = environment_of(label),
+                                              .user_activated = true,
+                                              .requested_from = state->url});
+}
+
+NewWindowAnswer FakeApp::request_new_window(std::string_view label, const url::Url& target,
+                                            const NewWindowFeatures& features) {
+  FakeWindowState* state = window(label);
   if (!state || !state->spec.on_new_window) return NewWindowAnswer::deny();
   EventScope scope(*this);
   NewWindowHook hook = state->spec.on_new_window;
-  NewWindowFeatures features{
-      .inner_size = size, .position = position, .environment = environment_of(label)};
   NewWindowAnswer answer = hook(target, features);
   if (answer.window) {
     if (FakeWindowState* served = window(answer.window->label())) served->url = target;

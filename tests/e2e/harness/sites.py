@@ -41,7 +41,8 @@ class Sites:
             return False
 
     def set_fault(self, host, mode):
-        """`host`'s pages answer 500 ("500") or not at all ("drop"); None serves them again."""
+        """`host`'s pages answer 500 ("500") or not at all ("drop"), or the host presents a
+        self-signed certificate ("badcert"); None serves them again."""
         self._post("/fault", {"host": host, "mode": mode}, 5)
 
     def mark(self):

@@ -26,7 +26,8 @@ Download bodies are `body_bytes(size)` (sites.py computes the same bytes).
 Control port (JSON):
     POST /fault {host, mode}     the host's pages (not /_e2e/) fail: mode "500" answers 500 with
                                  a page that loads the reporter, "drop" closes the connection
-                                 unanswered (a site that is down); mode null: served again
+                                 unanswered (a site that is down), "badcert" presents a
+                                 self-signed certificate for the host; mode null: served again
     GET  /health
     GET  /mark                   the sequence number of the last event or request
     GET  /events?since=SEQ       reports of pages: load, visibilitychange, results, ...
@@ -36,6 +37,8 @@ Control port (JSON):
 """
 
 import argparse
+import subprocess
+import tempfile
 import http.server
 import json
 import os
@@ -183,7 +186,8 @@ class SitesHandler(http.server.BaseHTTPRequestHandler):
                   "path": self.url_path, "query": url.query, "target": self.path,
                   "harness": self.url_path.startswith("/_e2e/")}
         for name in ("Referer", "Origin", "Sec-Fetch-Dest", "Sec-Fetch-Mode", "Sec-Fetch-Site",
-                     "Sec-Fetch-User", "User-Agent", "Range", "Accept"):
+                     "Sec-Fetch-User", "User-Agent", "Range", "Accept", "Cache-Control",
+                     "Pragma"):
             if name in self.headers:
                 record[name.lower()] = self.headers[name]
         if self.body and not record["harness"]:
@@ -460,7 +464,7 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
             return self._json(200, result)
         if self.path == "/fault":
             mode = request.get("mode")
-            if mode not in ("500", "drop", None):
+            if mode not in ("500", "drop", "badcert", None):
                 return self._json(400, {"error": f"unknown fault {mode!r}"})
             with state.cond:
                 if mode is None:
@@ -509,6 +513,29 @@ class Config:
         self.state = State()
 
 
+def self_signed_context():
+    """A TLS context whose certificate no CA signed: what a site with a bad certificate shows."""
+    folder = tempfile.mkdtemp(prefix="badcert-")
+    key, crt = os.path.join(folder, "bad.key"), os.path.join(folder, "bad.crt")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", crt,
+                    "-days", "2", "-subj", "/CN=self-signed"], check=True, capture_output=True)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(crt, key)
+    context.set_alpn_protocols(["http/1.1"])
+    return context
+
+
+def bad_certificate_chooser(config, bad):
+    """Hands a host under the "badcert" fault the self-signed certificate."""
+    def choose(sock, server_name, _context):
+        with config.state.cond:
+            fault = config.state.faults.get(server_name)
+        if fault == "badcert":
+            sock.context = bad
+    return choose
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--fixtures", required=True)
@@ -524,6 +551,7 @@ def main():
     tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     tls.load_cert_chain(args.cert, args.key)
     tls.set_alpn_protocols(["http/1.1"])
+    tls.sni_callback = bad_certificate_chooser(config, self_signed_context())
     servers = [
         Server(("0.0.0.0", args.https_port), SitesHandler, config, "https", tls),
         Server(("0.0.0.0", args.http_port), SitesHandler, config, "http"),

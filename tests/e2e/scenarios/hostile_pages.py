@@ -53,6 +53,46 @@ redirect_to_slow_panel    R      R            R         R     R    R        R   
 """  # noqa: E501 (a row's note runs on)
 
 
+# New windows: who asks (the page in the main window, or the popup that page opened), how
+# (a script on its own, in a loop of 20, or the user's real click on a button that calls
+# window.open once), for what (a popup site, or a foreign site), and what comes of it: a popup,
+# the default browser, or nothing at all. Played in order: the popup rows need the popup that
+# the click row before them opened. The panel's own scripted windows are navigation.py's.
+NEW_WINDOWS_TEXT = """
+row                      from     by      address  outcome
+foreign_loop_popup_site  foreign  script  social   nothing
+foreign_loop_foreign     foreign  script  foreign  nothing
+foreign_click_popup_site foreign  click   social   popup
+popup_loop_foreign       popup    script  foreign  nothing
+popup_loop_popup_site    popup    script  social   nothing
+popup_click_foreign      popup    click   foreign  browser
+"""
+NEW_WINDOWS = [dict(zip(("row", "from", "by", "address", "outcome"), line.split()))
+               for line in NEW_WINDOWS_TEXT.strip().splitlines()[1:]]
+
+# A button in the page's corner that opens `address` once, as the user's click asks.
+OPEN_BUTTON = """
+(() => {
+  const button = document.createElement('button');
+  button.id = 'e2e-open';
+  button.textContent = 'abrir';
+  button.style.cssText = 'position:fixed;left:20px;top:20px;width:220px;height:60px;z-index:9';
+  button.onclick = () => { window.e2eOpened = window.open(%(address)s) !== null; };
+  document.body.append(button);
+  return null;
+})()
+"""
+
+# Twenty windows from a loop, with no user action: how many the page got a handle on.
+OPEN_LOOP = """
+(() => {
+  let got = 0;
+  for (let i = 0; i < 20; i++) if (window.open(%(address)s + '?laco=' + i)) got++;
+  return got;
+})()
+"""
+
+
 def parse_matrix(text):
     lines = [line for line in text.strip().splitlines()]
     header = lines[0].split()
@@ -538,6 +578,51 @@ class HostilePages(Scenario):
                     self.assertEqual(landed.eval("document.visibilityState"), "visible")
                     self.assertTrue(caller.live(), f"the {road} road moved the caller's page")
                 caller = landed
+
+    def test_new_windows_without_the_users_action(self):
+        program, main = self.start_and_show()
+        panel = self.panel_doc()
+        panel.wait_event("load")
+        panel.navigate(f"https://{FOREIGN_HOST}/pagina")
+        foreign = self.sites.wait_doc(host=FOREIGN_HOST, path="/pagina", frame="top")
+        foreign.wait_event("load")
+        callers = {"foreign": (foreign, main)}
+        addresses = {"social": "https://facebook.com/janela",
+                     "foreign": f"https://{FOREIGN_HOST}/janela"}
+        for case in NEW_WINDOWS:
+            with self.subTest(row=case["row"]):
+                doc, window = callers[case["from"]]
+                address = addresses[case["address"]]
+                before_windows = sorted(w.role() for w in program.windows() if w.mapped())
+                before_opened = len(self.home.opened())
+                since = self.sites.mark()
+                if case["by"] == "script":
+                    got = doc.eval(OPEN_LOOP % {"address": json.dumps(address)})
+                    self.assertEqual(got, 0, "the page got window handles")
+                else:
+                    doc.eval(OPEN_BUTTON % {"address": json.dumps(address)})
+                    self.click_element(window, doc, "#e2e-open")
+                if case["outcome"] == "popup":
+                    popup_window = self.window_labelled(program, "popup-0")
+                    popup = self.sites.wait_doc(host="facebook.com", path="/janela", frame="top")
+                    popup.wait_event("load")
+                    callers["popup"] = (popup, popup_window)
+                elif case["outcome"] == "browser":
+                    self.wait_for(lambda: len(self.home.opened()) > before_opened, 10,
+                                  "the address handed to the default browser")
+                    self.assertEqual(self.home.opened()[-1]["uris"], [address])
+                time.sleep(1.5)  # what a denied request might have set off has had time to show
+                after_windows = sorted(w.role() for w in program.windows() if w.mapped())
+                expected_windows = before_windows + (["popup-0"] if case["outcome"] == "popup"
+                                                     else [])
+                self.assertEqual(after_windows, sorted(expected_windows))
+                self.assertEqual(len(self.home.opened()),
+                                 before_opened + (case["outcome"] == "browser"))
+                # Nothing was even requested from the sites, but the popup itself.
+                requested = {r["host"] for r in self.sites.requests(since)}
+                self.assertLessEqual(requested, {"facebook.com"} if case["outcome"] == "popup"
+                                     else set())
+        self.assertTrue(foreign.live(), "the foreign page stayed where it was")
 
     def send_away(self, page, host, path, road):
         """`page` goes to https://host/path by a script navigation, or by a redirect of its

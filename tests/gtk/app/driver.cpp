@@ -100,7 +100,7 @@ Status build_tray(App& app) {
     if (id == "notify") {
       // On the UI thread the request is only sent: this must come back at once.
       auto start = std::chrono::steady_clock::now();
-      Status status = owner.show_notification("from the UI thread", "body");
+      Status status = owner.show_notification("from the UI thread", "body <&>");
       say("notify-ui " + outcome(status) + " " + std::to_string(since(start)));
     }
   };

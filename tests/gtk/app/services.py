@@ -4,6 +4,8 @@
     services.py watcher        a StatusNotifierWatcher: "registered SERVICE SENDER" per item
     services.py notifications  a notification server: "notify JSON" per Notify call
     services.py silent         a notification server that never answers Notify
+    services.py markup         a notification server that reads bodies as markup, as most
+                               desktops' do (it advertises body-markup, -hyperlinks, -images)
 
 Each prints "ready" once its name is owned, then one line per event, flushed.
 """
@@ -69,8 +71,10 @@ class Notifications:
     path = "/org/freedesktop/Notifications"
     xml = NOTIFICATIONS_XML
 
-    def __init__(self, silent):
+    def __init__(self, silent=False, markup=False):
         self.silent = silent
+        self.capabilities = (["body", "body-markup", "body-hyperlinks", "body-images"]
+                             if markup else ["body"])
         self.held = []  # unanswered calls stay referenced, so GDBus does not answer them
         self.next_id = 1
 
@@ -86,7 +90,8 @@ class Notifications:
             invocation.return_value(GLib.Variant("(u)", (self.next_id,)))
             self.next_id += 1
         elif method == "GetCapabilities":
-            invocation.return_value(GLib.Variant("(as)", (["body"],)))
+            say("capabilities")
+            invocation.return_value(GLib.Variant("(as)", (self.capabilities,)))
         elif method == "GetServerInformation":
             invocation.return_value(GLib.Variant("(ssss)", ("test", "test", "1", "1.2")))
         else:
@@ -98,7 +103,8 @@ class Notifications:
 
 def main():
     kind = sys.argv[1]
-    service = Watcher() if kind == "watcher" else Notifications(silent=(kind == "silent"))
+    service = Watcher() if kind == "watcher" else Notifications(silent=(kind == "silent"),
+                                                                markup=(kind == "markup"))
     node = Gio.DBusNodeInfo.new_for_xml(service.xml)
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     bus.register_object(

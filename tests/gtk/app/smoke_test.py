@@ -123,6 +123,21 @@ def name_has_owner(name):
                 "NameHasOwner", GLib.Variant("(s)", (name,)), "(b)")[0]
 
 
+def click_notify_in_tray_menu(child, watcher):
+    """Shows the driver's tray and clicks its menu's Notify item, which notifies from the UI
+    thread; answers the item's bus name."""
+    child.send("tray")
+    child.expect("tray")
+    name = watcher.expect("registered").split(" ")[1]
+    _, layout = call(name, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                     GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
+    notify_id = [entry[0] for entry in layout[2]
+                 if entry[1].get("label", "").startswith("Notify")][0]
+    call(name, "/MenuBar", "com.canonical.dbusmenu", "Event",
+         GLib.Variant("(isvu)", (notify_id, "clicked", GLib.Variant("i", 0), 0)))
+    return name
+
+
 class ShellTestCase(unittest.TestCase):
     def setUp(self):
         self.identifier = "test.pravela.driver%d" % next(_ids)
@@ -336,6 +351,38 @@ class NotificationTests(ShellTestCase):
         self.assertEqual(seen["hints"], {"desktop-entry": self.identifier})
         self.assertEqual(seen["app"], "Driver")
 
+    def test_markup_servers_get_the_body_escaped_and_a_new_owner_is_asked_again(self):
+        server = self.service("markup")
+        watcher = self.service("watcher")
+        child = self.driver()
+        child.expect("ready")
+        title = "R&D <b>já</b>"
+        body = 'R&D: 3 < 5, veja <a href="file:///etc/passwd">o recibo</a>'
+        escaped = 'R&amp;D: 3 &lt; 5, veja &lt;a href="file:///etc/passwd"&gt;o recibo&lt;/a&gt;'
+
+        def shown(server):
+            seen = json.loads(server.expect("notify")[len("notify "):])
+            return seen["summary"], seen["body"]
+
+        # From a worker (the page's notifications): the summary is plain text already.
+        child.send("notify %s\t%s" % (title, body))
+        self.assertRegex(child.expect("notify-result"), r"^notify-result \d+ ok$")
+        self.assertEqual(shown(server), (title, escaped))
+        # From the UI thread (the download notice): the same, without waiting.
+        click_notify_in_tray_menu(child, watcher)
+        self.assertRegex(child.expect("notify-ui"), r"^notify-ui ok \d+$")
+        self.assertEqual(shown(server), ("from the UI thread", "body &lt;&amp;&gt;"))
+        self.assertEqual(server.seen.count("capabilities"), 1, "asked once per server")
+
+        # Another server takes the name: it is asked again, and it reads plain text.
+        server.stop()
+        plain = self.service("notifications")
+        time.sleep(0.5)  # the name's change of hands reaches the driver's main loop
+        child.send("notify %s\t%s" % (title, body))
+        self.assertRegex(child.expect("notify-result"), r"^notify-result \d+ ok$")
+        self.assertEqual(shown(plain), (title, body))
+        self.assertIn("capabilities", plain.seen)
+
     def test_missing_server_is_an_error_at_once(self):
         child = self.driver()
         child.expect("ready")
@@ -351,16 +398,8 @@ class NotificationTests(ShellTestCase):
         watcher = self.service("watcher")
         child = self.driver()
         child.expect("ready")
-        child.send("tray")
-        child.expect("tray")
-        name = watcher.expect("registered").split(" ")[1]
-        _, layout = call(name, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                         GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
-        notify_id = [entry[0] for entry in layout[2]
-                     if entry[1].get("label", "").startswith("Notify")][0]
         # From the UI thread: only sent, the answer is success at once.
-        call(name, "/MenuBar", "com.canonical.dbusmenu", "Event",
-             GLib.Variant("(isvu)", (notify_id, "clicked", GLib.Variant("i", 0), 0)))
+        name = click_notify_in_tray_menu(child, watcher)
         line = child.expect("notify-ui")
         self.assertRegex(line, r"^notify-ui ok \d+$")
         self.assertLess(int(line.split(" ")[-1]), 1000)  # the server would hold it 2 s

@@ -112,6 +112,12 @@ void TestServer::handle(SoupServer*, SoupServerMessage* message, const char* pat
     soup_server_message_set_status(message, 404, nullptr);
     return;
   }
+  if (response->drop_connection) {
+    GIOStream* stream = soup_server_message_steal_connection(message);
+    g_io_stream_close(stream, nullptr, nullptr);
+    g_object_unref(stream);
+    return;
+  }
   if (response->cut_short_at_length) {
     write_raw_cut_response(message, *response);
     return;

@@ -23,6 +23,8 @@ struct Response {
   std::vector<std::pair<std::string, std::string>> headers;
   // Sends the headers with this Content-Length, then only the body, and cuts the connection.
   std::optional<std::size_t> cut_short_at_length;
+  // Closes the connection without an answer: a site that is down.
+  bool drop_connection = false;
 };
 
 // One origin: http://127.0.0.1:<port>, serving fixed pages and logging every path asked for.

@@ -1,4 +1,5 @@
 #include "app/gtk_app.hpp"
+#include "app/open_dialogs.hpp"
 
 #include <glib-unix.h>
 
@@ -154,6 +155,8 @@ Status GtkApp::initialize_windows() {
   context_.ui = ui_.get();
   context_.spawn = [this](std::function<void()> task) { spawn(std::move(task)); };
   context_.application = instance_->application();
+  zoom_ = std::make_unique<ZoomMemory>(config_.identifier);
+  context_.zoom = zoom_.get();
   windows_ = std::make_unique<WindowRegistry>(context_);
   if (placement_) placement_->attach(context_, *windows_);
   if (Status ready = windows_->init(); !ready) return ready;
@@ -236,6 +239,7 @@ void GtkApp::wind_down() {
       std::cerr << "Failed to save the window placement: " << saved.error().text << std::endl;
     }
   }
+  if (!setup_failed_) zoom_->flush();
   instance_->release();
   tray_.reset();
   windows_->close_all();
@@ -261,7 +265,12 @@ void GtkApp::exit(int code) {
   exit_code_.store(code);
   // Quitting from inside the loop is always right; posting covers a request made before the
   // loop runs, which a direct quit would miss.
-  if (!ui_->post([loop = loop_.get()] { g_main_loop_quit(loop); })) g_main_loop_quit(loop_.get());
+  if (!ui_->post([loop = loop_.get()] {
+        g_main_loop_quit(loop);
+        close_open_dialogs();
+      })) {
+    g_main_loop_quit(loop_.get());
+  }
 }
 
 Status GtkApp::open_with_default_handler(std::string_view url) {

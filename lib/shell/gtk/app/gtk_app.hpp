@@ -19,6 +19,7 @@
 #include "desktop/window_placement.hpp"
 #include "pravela/shell/app.hpp"
 #include "pravela/shell/tasks.hpp"
+#include "web/zoom_memory.hpp"
 
 namespace pravela::shell::gtk {
 
@@ -89,6 +90,7 @@ class GtkApp final : public App {
   std::unique_ptr<GlibUiThread> ui_;
   std::unique_ptr<TaskRuntime> tasks_;
   ShellContext context_;
+  std::unique_ptr<ZoomMemory> zoom_;  // before the windows, which use it
   std::unique_ptr<WindowRegistry> windows_;
   std::unique_ptr<StatusNotifierItem> tray_;  // UI thread
 

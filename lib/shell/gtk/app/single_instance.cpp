@@ -152,8 +152,7 @@ Result<SingleInstance::Role> SingleInstance::claim(const std::vector<std::string
   // time limit while it registers.
   if (bus && name_has_owner(bus.get(), identifier_)) {
     if (forward(bus.get(), identifier_, argv)) return Role::Forwarded;
-    if (Status started = start(G_APPLICATION_NON_UNIQUE); !started)
-      return failure_of(started);
+    if (Status started = start(G_APPLICATION_NON_UNIQUE); !started) return failure_of(started);
     return Role::Separate;
   }
   if (Status started = start(G_APPLICATION_DEFAULT_FLAGS); !started) {
@@ -164,8 +163,7 @@ Result<SingleInstance::Role> SingleInstance::claim(const std::vector<std::string
     GDBusConnection* connection =
         g_application_get_dbus_connection(G_APPLICATION(application_.get()));
     if (connection != nullptr && forward(connection, identifier_, argv)) return Role::Forwarded;
-    if (Status started = start(G_APPLICATION_NON_UNIQUE); !started)
-      return failure_of(started);
+    if (Status started = start(G_APPLICATION_NON_UNIQUE); !started) return failure_of(started);
     return Role::Separate;
   }
   if (connection() == nullptr) return Role::Separate;

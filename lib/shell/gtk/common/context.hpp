@@ -28,6 +28,8 @@ struct TrackedPlacement {
   bool visible = true;
 };
 
+class ZoomMemory;  // each principal window's zoom, remembered across restarts
+
 struct ShellContext {
   App* app = nullptr;
   PermissionTable permissions;
@@ -46,6 +48,9 @@ struct ShellContext {
   std::function<void(const std::string& label, GtkWindow* window)> on_window_created;
   std::function<void(const std::string& label, const TrackedPlacement& placement)>
       on_placement_changed;
+
+  // Set by the application; without it zoom is not remembered.
+  ZoomMemory* zoom = nullptr;
 
   // The application object, registered under the identifier (set before the registry is made).
   GtkApplication* application = nullptr;

@@ -1,5 +1,9 @@
 #include "desktop/notifications.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
 #include "common/gobject_ptr.hpp"
 
 namespace pravela::shell::gtk {
@@ -27,16 +31,17 @@ Notifier::Notifier(std::string application_name, std::string desktop_entry,
       desktop_entry_(std::move(desktop_entry)),
       connection_(std::move(connection)) {}
 
-GVariant* Notifier::parameters(std::string_view title, std::string_view body) const {
+GVariant* Notifier::Request::parameters(BodyReading reading) const {
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&hints, "{sv}", "desktop-entry",
-                        g_variant_new_string(desktop_entry_.c_str()));
+                        g_variant_new_string(desktop_entry.c_str()));
+  // The summary is plain text for every server; the body only for those that read no markup.
   const std::string summary = valid_utf8(title);
-  const std::string text = valid_utf8(body);
+  const std::string text = notification_body(valid_utf8(body), reading);
   // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (-1: the
   // server's default).
-  return g_variant_new("(susssasa{sv}i)", application_name_.c_str(), 0u, "", summary.c_str(),
+  return g_variant_new("(susssasa{sv}i)", application_name.c_str(), 0u, "", summary.c_str(),
                        text.c_str(), nullptr, &hints, -1);
 }
 
@@ -46,17 +51,30 @@ Status Notifier::show(UiThread& ui, std::string_view title, std::string_view bod
   if (!connection) return failure_of(connection);
   GObjectPtr<GDBusConnection> bus = ref_object(*connection);
   const int timeout = static_cast<int>(kTimeout.count());
+  Request request{application_name_, desktop_entry_, std::string(title), std::string(body)};
+  server_.watch(bus.get());
   if (ui.is_current()) {
-    g_dbus_connection_call(bus.get(), kService, kPath, kService, "Notify", parameters(title, body),
-                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, sent,
-                           nullptr);
+    // The request may outlive the facility (sent just before exit): it carries its own texts.
+    server_.with_reading(
+        bus.get(), timeout, [bus, request = std::move(request), timeout](BodyReading reading) {
+          g_dbus_connection_call(bus.get(), kService, kPath, kService, "Notify",
+                                 request.parameters(reading), G_VARIANT_TYPE("(u)"),
+                                 G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, sent, nullptr);
+        });
     return {};
   }
-  // A worker may wait: GDBus connections are safe to use from any thread.
+  // A worker may wait, kTimeout in all, the server's first answer about itself included.
+  // GDBus connections are safe to use from any thread.
+  const auto start = std::chrono::steady_clock::now();
+  const BodyReading reading = server_.reading(bus.get(), timeout);
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  const int left =
+      static_cast<int>(std::max(kTimeout - spent, std::chrono::milliseconds(1)).count());
   GErrorPtr error;
   GVariantPtr reply(g_dbus_connection_call_sync(
-      bus.get(), kService, kPath, kService, "Notify", parameters(title, body),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, error.out()));
+      bus.get(), kService, kPath, kService, "Notify", request.parameters(reading),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, left, nullptr, error.out()));
   if (!reply) return fail(error.message());
   return {};
 }

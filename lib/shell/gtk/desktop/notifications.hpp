@@ -9,6 +9,7 @@
 
 #include <gio/gio.h>
 
+#include "desktop/notification_server.hpp"
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/tasks.hpp"
 
@@ -23,15 +24,24 @@ class Notifier {
            std::function<Result<GDBusConnection*>()> connection);
 
   // On the UI thread the request is only sent (answer: success); from any other thread the
-  // caller waits for the server's answer, at most kTimeout, and gets its error text.
+  // caller waits for the server's answer, at most kTimeout, and gets its error text. Title and
+  // body are shown as plain text (see notification_text.hpp).
   Status show(UiThread& ui, std::string_view title, std::string_view body);
 
  private:
-  GVariant* parameters(std::string_view title, std::string_view body) const;
+  struct Request {
+    std::string application_name;
+    std::string desktop_entry;
+    std::string title;
+    std::string body;
+    // Notify's arguments, the body in the form the server reads.
+    GVariant* parameters(BodyReading reading) const;
+  };
 
   std::string application_name_;
   std::string desktop_entry_;
   std::function<Result<GDBusConnection*>()> connection_;
+  NotificationServer server_;
 };
 
 }  // namespace pravela::shell::gtk

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/config_file.hpp"  // remove_interrupted_writes
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/placement.hpp"
 
@@ -22,9 +23,5 @@ PlacementMap read_placement_file(const std::string& path);
 // Through a temporary file in the same folder, flushed to disk and renamed over the old one,
 // so that a crash or a full disk never leaves a torn file. Creates the folder.
 Status write_placement_file(const std::string& path, const PlacementMap& entries);
-// Removes the temporary files of writes that were cut short (the process killed between
-// creating one and renaming it): regular files named after the file plus a dot and six
-// letters or digits, in its folder.
-void remove_interrupted_writes(const std::string& path);
 
 }  // namespace pravela::shell::gtk

@@ -6,11 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include "pravela/shell/command.hpp"
 #include "web-extension/protocol.hpp"
 #include "web/downloads.hpp"
+#include "web/private_folders.hpp"
+#include "web/spell_checking.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -54,10 +57,18 @@ void finish_gate_request(WebKitURISchemeRequest* request, bool yes) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// The program's own folder under a base folder, made the user's alone; the engine's data goes
+// in a folder below it.
 std::string data_folder(const char* base, const std::string& identifier) {
   std::string name =
       identifier.empty() ? std::string(g_get_prgname() ? g_get_prgname() : "pravela") : identifier;
-  return take_string(g_build_filename(base, name.c_str(), "webkit", nullptr));
+  std::string own = take_string(g_build_filename(base, name.c_str(), nullptr));
+  // A folder that cannot be tightened (another owner, a read-only mount) still works: the
+  // program starts and says so.
+  if (Status made = make_private_folder(own); !made) {
+    std::cerr << made.error().text << std::endl;
+  }
+  return take_string(g_build_filename(own.c_str(), "webkit", nullptr));
 }
 
 }  // namespace
@@ -111,6 +122,7 @@ Result<std::unique_ptr<SharedWebContext>> SharedWebContext::create(const std::st
   // dependency of WebKitGTK on Debian), and sees the extension's folder read-only.
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_add_path_to_sandbox(context, self->extension_dir_.c_str(), TRUE);
+  enable_spell_checking(context);
 
   g_signal_connect(context, "initialize-web-extensions",
                    G_CALLBACK(&SharedWebContext::on_initialize_extensions), self.get());

@@ -1,4 +1,5 @@
 // The shell's own commands a page may be granted: moving and maximizing its window, printing.
+#include "web/print_dialog.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_table.hpp"
 
@@ -30,20 +31,10 @@ CommandReply toggle_maximize(WindowEntry& entry) {
   return "null";
 }
 
-gboolean run_print_dialog(gpointer data) {
-  auto* view = static_cast<WebKitWebView*>(data);
-  auto operation = adopt_object(webkit_print_operation_new(view));
-  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  (void)webkit_print_operation_run_dialog(operation.get(),
-                                          GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
-  return G_SOURCE_REMOVE;
-}
-
 CommandReply print(WindowEntry& entry) {
   // The dialog runs its own loop until it closes: the page has its answer before that, and
   // the call's handler returns at once.
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_print_dialog, g_object_ref(entry.view),
-                  g_object_unref);
+  open_print_dialog(entry.view);
   return "null";
 }
 

@@ -10,7 +10,10 @@
 #include "pravela/shell/crash_reload.hpp"
 #include "pravela/shell/navigation_policy.hpp"
 #include "pravela/shell/popup_geometry.hpp"
+#include "web/outage.hpp"
 #include "web/page_calls.hpp"
+#include "web/page_dialogs.hpp"
+#include "web/site_permission_requests.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_table.hpp"
 
@@ -35,8 +38,9 @@ NavigationType navigation_type(WebKitNavigationType type) {
   return NavigationType::Other;
 }
 
-// Carries the policy's verdict out to WebKit; the hook, when asked, has the last word.
-void apply_verdict(WindowEntry& entry, WebKitPolicyDecision* decision,
+// Carries the policy's verdict out to WebKit; the hook, when asked, has the last word. True when
+// the navigation goes ahead.
+bool apply_verdict(WindowEntry& entry, WebKitPolicyDecision* decision,
                    const NavigationQuery& query) {
   NavigationVerdict verdict = navigation_verdict(query);
   bool go = verdict == NavigationVerdict::Allow || verdict == NavigationVerdict::AskAtResponse;
@@ -53,6 +57,7 @@ void apply_verdict(WindowEntry& entry, WebKitPolicyDecision* decision,
   } else {
     webkit_policy_decision_ignore(decision);
   }
+  return go;
 }
 
 std::optional<url::Url> parse_address(const char* address) {
@@ -62,14 +67,16 @@ std::optional<url::Url> parse_address(const char* address) {
 bool decide_navigation(WindowEntry& entry, WebKitNavigationPolicyDecision* decision) {
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(decision);
-  std::optional<url::Url> target =
-      parse_address(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::optional<url::Url> target = parse_address(address);
   NavigationQuery query{
       .target = target ? &*target : nullptr,
       .type = navigation_type(webkit_navigation_action_get_navigation_type(action)),
       .stage = NavigationStage::Action,
       .hooked = static_cast<bool>(entry.hooks.navigation)};
-  apply_verdict(entry, WEBKIT_POLICY_DECISION(decision), query);
+  if (apply_verdict(entry, WEBKIT_POLICY_DECISION(decision), query)) {
+    note_navigation_action(entry, address);
+  }
   return true;
 }
 
@@ -103,7 +110,7 @@ bool decide_response(WindowEntry& entry, WebKitResponsePolicyDecision* decision)
                         .stage = NavigationStage::Response,
                         .hooked = static_cast<bool>(entry.hooks.navigation),
                         .approved = approved};
-  apply_verdict(entry, WEBKIT_POLICY_DECISION(decision), query);
+  ignore(apply_verdict(entry, WEBKIT_POLICY_DECISION(decision), query));
   return true;
 }
 
@@ -135,7 +142,11 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   auto environment = std::make_shared<PopupOpener>(view, &request);
   // The requested geometry is known only at ready-to-show, where the shell applies it.
   NewWindowFeatures features{
-      .inner_size = std::nullopt, .position = std::nullopt, .environment = environment};
+      .inner_size = std::nullopt,
+      .position = std::nullopt,
+      .environment = environment,
+      .user_activated = webkit_navigation_action_is_user_gesture(action) != FALSE,
+      .requested_from = entry.navigation.committed};
   NewWindowAnswer answer;
   if (entry.hooks.new_window) {
     answer =
@@ -220,6 +231,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
       entry.navigation.load_pending = false;
       const char* address = webkit_web_view_get_uri(view);
       entry.navigation.committed = url::parse(address != nullptr ? address : "");
+      note_committed(entry);
       break;
     }
     case WEBKIT_LOAD_FINISHED:
@@ -230,15 +242,25 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   }
 }
 
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
                         gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   entry.navigation.load_pending = false;
+  if (take_load_failure(entry, failing_uri, error)) return TRUE;
   // A response the hook ignored ends as "frame load interrupted": the page stays as it was,
   // with no error page over it.
   return g_error_matches(error, WEBKIT_POLICY_ERROR,
                          WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
          g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+}
+
+// Never a way past a certificate the engine refuses: principal windows show why, other windows
+// the engine's own error.
+gboolean on_tls_failed(WebKitWebView*, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags,
+                       gpointer data) noexcept {
+  auto& entry = *static_cast<WindowEntry*>(data);
+  entry.navigation.load_pending = false;
+  return take_certificate_failure(entry, failing_uri);
 }
 
 void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
@@ -300,9 +322,13 @@ void connect_view_signals(WindowEntry& entry) {
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title), &entry);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &entry);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &entry);
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), &entry);
   g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), &entry);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_terminated), &entry);
   g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), &entry);
+  watch_outages(entry);
+  connect_permission_requests(entry);
+  connect_page_dialogs(entry);
 }
 
 }  // namespace pravela::shell::gtk

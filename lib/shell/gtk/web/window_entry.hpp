@@ -14,6 +14,7 @@
 #include "pravela/shell/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
 #include "pravela/url/url.hpp"
+#include "web/outage.hpp"
 #include "web/placement_tracker.hpp"
 
 namespace pravela::shell::gtk {
@@ -107,6 +108,7 @@ struct WindowEntry {
   CloseRequest close;
   ScreenState screen;
   CrashReload crash_reload;
+  OutageTracking outage;
 };
 
 // The entry a view or window belongs to (null when none); window_entry.cpp.

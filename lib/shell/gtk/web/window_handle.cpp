@@ -35,6 +35,7 @@ Answer WindowHandle::with_entry(Operation operation) {
 Status WindowHandle::show() {
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
     show_entry(entry, registry_.take_startup_id());
+    retry_outage_now(entry, RetryTrigger::WindowShown);
     return {};
   });
 }
@@ -69,6 +70,7 @@ Status WindowHandle::set_focus() {
       gtk_window_present_with_time(window, present_time(entry));
     }
     if (!entry.screen.view_hidden) focus_view(entry);
+    retry_outage_now(entry, RetryTrigger::WindowShown);
     return {};
   });
 }
@@ -163,6 +165,7 @@ Status WindowHandle::set_webview_visible(bool visible) {
 
 Status WindowHandle::navigate(const url::Url& target) {
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
+    note_host_load(entry);
     webkit_web_view_load_uri(entry.view, target.href().c_str());
     return {};
   });

@@ -6,11 +6,14 @@
 #include "pravela/shell/blank_page.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "web/engine_tuning.hpp"
+#include "web/find_bar.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/page_scripts.hpp"
 #include "web/shared_web_context.hpp"
+#include "web/user_input.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_handle.hpp"
+#include "web/window_limits.hpp"
 #include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
@@ -74,13 +77,8 @@ GObjectPtr<GtkWindow> new_window(const ShellContext& context, const WindowSpec& 
   LogicalSize size = spec.inner_size.value_or(kDefaultInnerSize);
   gtk_window_set_default_size(window, static_cast<gint>(size.width),
                               static_cast<gint>(size.height));
-  if (spec.min_inner_size) {
-    GdkGeometry hints{};
-    hints.min_width = static_cast<gint>(spec.min_inner_size->width);
-    hints.min_height = static_cast<gint>(spec.min_inner_size->height);
-    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  }
-  gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
+  if (spec.min_inner_size) apply_minimum_size(window, *spec.min_inner_size);
+  gtk_container_add(GTK_CONTAINER(widget), add_find_bar(view));
   gtk_widget_show(GTK_WIDGET(view));
   if (spec.shell_handles_dropped_files) {
     // The shell takes drops for itself, which here means the page never sees them.
@@ -120,7 +118,7 @@ Status WindowTable::init() {
   SharedWebContextHooks hooks;
   hooks.is_channel_view = [](WebKitWebView* view) {
     WindowEntry* entry = entry_of_view(view);
-    return entry != nullptr && entry->channel_window;
+    return entry != nullptr && entry->channel_window && !shows_failure_page(*entry);
   };
   hooks.download_hook = [](WebKitWebView* view) {
     WindowEntry* entry = entry_of_view(view);
@@ -179,6 +177,7 @@ WindowEntry& WindowTable::keep(std::unique_ptr<WindowEntry> entry) {
   attach_entry(kept);
   connect_view_signals(kept);
   connect_window_signals(kept);
+  connect_user_input(kept);
   entries_.emplace(kept.label, std::move(entry));
   std::lock_guard lock(labels_mutex_);
   labels_.insert(kept.label);

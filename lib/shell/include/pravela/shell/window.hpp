@@ -28,6 +28,12 @@ struct NewWindowFeatures {
   std::optional<LogicalSize> inner_size;
   std::optional<LogicalPosition> position;
   std::shared_ptr<const WebViewEnvironment> environment;
+  // Whether the user's own action (a click, a key) led to the request; a script acting on its
+  // own, from a timer or a loop, did not.
+  bool user_activated = false;
+  // The address of the document the requesting window last committed (nullopt before its
+  // first): the page that asked, or the page around the frame that did.
+  std::optional<url::Url> requested_from;
 };
 
 // A new-window request is either denied or served by a window the hook has just built.

@@ -147,11 +147,14 @@ class FakeApp final : public App {
   // A top-level navigation of the window's page: the navigation hook decides (no hook: allowed);
   // allowed, the window shows the address. Answers the hook's decision.
   bool fire_navigation(std::string_view label, const url::Url& target);
-  // A page of the window asks for a new window. Without a hook the request is denied. A
-  // window that serves the request shows the target (in place of its blank first page).
+  // A page of the window asks for a new window, from a script acting on its own. The request
+  // comes from the address the window shows. Without a hook the request is denied. A window
+  // that serves the request shows the target (in place of its blank first page).
   NewWindowAnswer fire_new_window(std::string_view label, const url::Url& target,
                                   std::optional<LogicalSize> size = std::nullopt,
                                   std::optional<LogicalPosition> position = std::nullopt);
+  // The same request, made on the user's own action (a click on a link or a button).
+  NewWindowAnswer fire_user_new_window(std::string_view label, const url::Url& target);
   // The download hook (no hook: true).
   bool fire_download(std::string_view label, DownloadEvent& event);
   // The page's title changes: the title hook runs (the window title only changes if the program
@@ -203,6 +206,8 @@ class FakeApp final : public App {
   std::optional<CommandReply> run_shell_command(const PageCall& call, Window& window);
   void drain_if_immediate();
   void close_window(const std::string& label);
+  NewWindowAnswer request_new_window(std::string_view label, const url::Url& target,
+                                     const NewWindowFeatures& features);
 
   // Set by FakeAppBuilder::build.
   void start(const ShellConfig& config, PermissionTable permissions,

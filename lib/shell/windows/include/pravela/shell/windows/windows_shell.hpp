@@ -7,7 +7,8 @@
 
 namespace pravela::shell::windows {
 
-// The builder of the Win32 + WebView2 shell, reading the process's command line.
+// The builder of the Win32 + WebView2 shell. It reads the process's own wide command line: the
+// arguments given are those of main, which lose what the system code page cannot hold.
 std::unique_ptr<AppBuilder> make_app_builder(int argc, char** argv);
 
 }  // namespace pravela::shell::windows

@@ -1,0 +1,182 @@
+#include "web/outage.hpp"
+
+#include <gio/gio.h>
+
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pravela/url/url.hpp"
+#include "web/window_entry.hpp"
+
+namespace pravela::shell::gtk {
+namespace {
+
+LoadFailureKind io_failure(int code) {
+  switch (code) {
+    case G_IO_ERROR_CANCELLED:
+      return LoadFailureKind::Cancelled;
+    case G_IO_ERROR_CONNECTION_REFUSED:
+      return LoadFailureKind::Refused;
+    case G_IO_ERROR_TIMED_OUT:
+      return LoadFailureKind::TimedOut;
+    case G_IO_ERROR_NETWORK_UNREACHABLE:
+    case G_IO_ERROR_HOST_UNREACHABLE:
+      return LoadFailureKind::NetworkDown;
+    case G_IO_ERROR_CONNECTION_CLOSED:
+    case G_IO_ERROR_PARTIAL_INPUT:
+      return LoadFailureKind::ConnectionLost;
+    default:
+      return LoadFailureKind::Other;
+  }
+}
+
+// The engine passes the network library's errors through with their own domains, and its own
+// for what it decided itself (policy changes, downloads, cancelled loads).
+LoadFailureKind failure_kind(const GError* error) {
+  if (error == nullptr) return LoadFailureKind::Other;
+  if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+      error->domain == WEBKIT_DOWNLOAD_ERROR) {
+    return LoadFailureKind::Cancelled;
+  }
+  if (error->domain == WEBKIT_NETWORK_ERROR) {
+    return error->code == WEBKIT_NETWORK_ERROR_CANCELLED ? LoadFailureKind::Cancelled
+                                                         : LoadFailureKind::Other;
+  }
+  if (error->domain == G_IO_ERROR) return io_failure(error->code);
+  if (error->domain == G_RESOLVER_ERROR) return LoadFailureKind::NameNotResolved;
+  if (error->domain == G_TLS_ERROR) return LoadFailureKind::Certificate;
+  return LoadFailureKind::Other;
+}
+
+std::string site_of(const std::string& address) {
+  std::optional<url::Url> parsed = url::parse(address);
+  if (!parsed || parsed->hostname().empty()) return address;
+  return parsed->hostname();
+}
+
+bool is_web_address(std::string_view address) {
+  return address.starts_with("https:") || address.starts_with("http:");
+}
+
+void stop_timer(OutageTracking& outage) {
+  if (outage.retry_source != 0) g_source_remove(outage.retry_source);
+  outage.retry_source = 0;
+}
+
+void retry(WindowEntry& entry) {
+  OutageTracking& outage = entry.outage;
+  stop_timer(outage);
+  outage.state.retry_loading = true;
+  webkit_web_view_load_uri(entry.view, outage.state.failed_address->c_str());
+}
+
+// The source is removed with the entry's signals, so the entry is alive whenever this runs.
+gboolean on_retry_due(gpointer data) noexcept {
+  auto& entry = *static_cast<WindowEntry*>(data);
+  entry.outage.retry_source = 0;
+  retry_outage_now(entry, RetryTrigger::Timer);
+  return G_SOURCE_REMOVE;
+}
+
+void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) noexcept {
+  auto& entry = *static_cast<WindowEntry*>(data);
+  if (!entry.outage.state.failed_address || !available) return;
+  retry_outage_now(entry, RetryTrigger::NetworkBack);
+}
+
+bool show_failure(WindowEntry& entry, const std::string& address, LoadFailureKind kind) {
+  std::optional<FailurePage> page = failure_page(kind, site_of(address));
+  if (!page) return false;
+  OutageTracking& outage = entry.outage;
+  outage.state.failed_address = address;
+  outage.state.failures += 1;
+  outage.state.retry_loading = false;
+  // Before the load: the document's channel question comes right after its commit.
+  outage.failure_document = true;
+  // No base address: the document is about:blank, of no site's origin, standing for the failed
+  // address only in the view's history and address (a reload loads that address again).
+  std::string html = failure_page_html(*page, address);
+  webkit_web_view_load_alternate_html(entry.view, html.c_str(), address.c_str(), nullptr);
+  stop_timer(outage);
+  auto delay = retry_delay(outage.state.failures);
+  outage.retry_source =
+      g_timeout_add_seconds(static_cast<guint>(delay.count()), on_retry_due, &entry);
+  return true;
+}
+
+}  // namespace
+
+void watch_outages(WindowEntry& entry) {
+  if (!entry.channel_window) return;
+  g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                   G_CALLBACK(on_network_changed), &entry);
+  entry.outage.watching_network = true;
+}
+
+void forget_outages(WindowEntry& entry) {
+  stop_timer(entry.outage);
+  if (entry.outage.watching_network) {
+    g_signal_handlers_disconnect_by_data(g_network_monitor_get_default(), &entry);
+    entry.outage.watching_network = false;
+  }
+}
+
+bool shows_failure_page(const WindowEntry& entry) {
+  return entry.outage.failure_document;
+}
+
+void note_navigation_action(WindowEntry& entry, const char* target) {
+  // The failure page's own load is about:blank; any web address is a load that replaces it.
+  if (!entry.outage.failure_document || target == nullptr || !is_web_address(target)) return;
+  entry.outage.failure_document = false;
+  entry.outage.state.retry_loading = true;
+}
+
+void note_host_load(WindowEntry& entry) {
+  if (!entry.outage.state.failed_address) return;
+  // The host's own load replaces the retry: a window brought back right after it must not load
+  // the old address over it.
+  stop_timer(entry.outage);
+  entry.outage.failure_document = false;
+  entry.outage.state.retry_loading = true;
+}
+
+void note_committed(WindowEntry& entry) {
+  if (entry.outage.failure_document) return;  // the failure page itself
+  stop_timer(entry.outage);
+  entry.outage.state = {};
+}
+
+bool take_load_failure(WindowEntry& entry, const char* failing_uri, const GError* error) {
+  if (!entry.channel_window || failing_uri == nullptr || !is_web_address(failing_uri)) {
+    return false;
+  }
+  LoadFailureKind kind = failure_kind(error);
+  if (kind != LoadFailureKind::Cancelled && error != nullptr) {
+    // The page says it in plain words; the log keeps the engine's own for whoever looks into it.
+    std::cerr << "Cannot load " << failing_uri << ": " << error->message << " ("
+              << g_quark_to_string(error->domain) << " " << error->code << ")" << std::endl;
+  }
+  if (kind == LoadFailureKind::Cancelled) {
+    // A newer load took over, or the policy stopped this one: whatever shows stays.
+    entry.outage.state.retry_loading = false;
+    return false;
+  }
+  return show_failure(entry, failing_uri, kind);
+}
+
+bool take_certificate_failure(WindowEntry& entry, const char* failing_uri) {
+  if (!entry.channel_window || failing_uri == nullptr) return false;
+  return show_failure(entry, failing_uri, LoadFailureKind::Certificate);
+}
+
+void retry_outage_now(WindowEntry& entry, RetryTrigger trigger) {
+  GNetworkMonitor* monitor = g_network_monitor_get_default();
+  bool available = g_network_monitor_get_network_available(monitor);
+  if (!retry_now(entry.outage.state, trigger, available)) return;
+  retry(entry);
+}
+
+}  // namespace pravela::shell::gtk

@@ -1,0 +1,42 @@
+// A principal window whose page could not be loaded shows the program's own failure page and
+// tries again (lib/shell's outage rules decide what it says and when). The failure page is an
+// about:blank document standing for the failed address: it never gets the channel.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "pravela/shell/outage.hpp"
+
+namespace pravela::shell::gtk {
+
+struct WindowEntry;
+
+struct OutageTracking {
+  OutageState state;
+  // The document the view shows, or is about to commit, is the failure page: the gate says no.
+  bool failure_document = false;
+  guint retry_source = 0;
+  bool watching_network = false;
+};
+
+// Wiring, from the view's signal connection and its disconnection.
+void watch_outages(WindowEntry& entry);
+void forget_outages(WindowEntry& entry);
+
+// What the window may not do while the failure page shows.
+bool shows_failure_page(const WindowEntry& entry);
+
+// Loads that leave the failure page: a navigation the view lets through, or the host's own load.
+void note_navigation_action(WindowEntry& entry, const char* target);
+void note_host_load(WindowEntry& entry);
+void note_committed(WindowEntry& entry);
+
+// A failed main-frame load: true when the failure page took it over (the engine shows nothing
+// of its own then).
+bool take_load_failure(WindowEntry& entry, const char* failing_uri, const GError* error);
+bool take_certificate_failure(WindowEntry& entry, const char* failing_uri);
+
+// The user brought the window back: an outage tries again at once.
+void retry_outage_now(WindowEntry& entry, RetryTrigger trigger);
+
+}  // namespace pravela::shell::gtk

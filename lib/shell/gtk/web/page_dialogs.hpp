@@ -1,0 +1,11 @@
+// The page's alert, confirm, prompt and leave-page dialogs, shown by the program (see
+// pravela/shell/page_dialog.hpp) without blocking the loop, so that quitting can close them.
+#pragma once
+
+namespace pravela::shell::gtk {
+
+struct WindowEntry;
+
+void connect_page_dialogs(WindowEntry& entry);
+
+}  // namespace pravela::shell::gtk

@@ -1,0 +1,239 @@
+#include "web/view_context_menu.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/gobject_ptr.hpp"
+#include "common/guarded.hpp"
+#include "pravela/shell/context_menu.hpp"
+#include "pravela/shell/navigation_policy.hpp"
+#include "web/window_entry.hpp"
+
+namespace pravela::shell::gtk {
+namespace {
+
+MenuEntry entry_of(WebKitContextMenuItem* item) {
+  if (webkit_context_menu_item_is_separator(item)) return MenuEntry::Separator;
+  switch (webkit_context_menu_item_get_stock_action(item)) {
+    case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+      return MenuEntry::Back;
+    case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+      return MenuEntry::Forward;
+    case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+      return MenuEntry::Stop;
+    case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+      return MenuEntry::Reload;
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
+      return MenuEntry::OpenLink;
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+      return MenuEntry::OpenLinkInNewWindow;
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+      return MenuEntry::DownloadLink;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
+      return MenuEntry::CopyLinkAddress;
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+      return MenuEntry::OpenImageInNewWindow;
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+      return MenuEntry::DownloadImage;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD:
+      return MenuEntry::CopyImage;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD:
+      return MenuEntry::CopyImageAddress;
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+      return MenuEntry::OpenFrameInNewWindow;
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+      return MenuEntry::OpenMediaInNewWindow;
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+      return MenuEntry::DownloadMedia;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY_VIDEO_LINK_TO_CLIPBOARD:
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY_AUDIO_LINK_TO_CLIPBOARD:
+      return MenuEntry::CopyMediaAddress;
+    case WEBKIT_CONTEXT_MENU_ACTION_TOGGLE_MEDIA_CONTROLS:
+    case WEBKIT_CONTEXT_MENU_ACTION_TOGGLE_MEDIA_LOOP:
+    case WEBKIT_CONTEXT_MENU_ACTION_ENTER_VIDEO_FULLSCREEN:
+    case WEBKIT_CONTEXT_MENU_ACTION_MEDIA_PLAY:
+    case WEBKIT_CONTEXT_MENU_ACTION_MEDIA_PAUSE:
+    case WEBKIT_CONTEXT_MENU_ACTION_MEDIA_MUTE:
+      return MenuEntry::MediaControl;
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+      return MenuEntry::Cut;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+      return MenuEntry::Copy;
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+      return MenuEntry::Paste;
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+      return MenuEntry::PasteAsPlainText;
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+      return MenuEntry::Delete;
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+      return MenuEntry::SelectAll;
+    case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI:
+      return MenuEntry::InsertEmoji;
+    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
+      return MenuEntry::InputMethods;
+    case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
+      return MenuEntry::UnicodeControl;
+    case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+      return MenuEntry::SpellingGuess;
+    case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+      return MenuEntry::NoGuessesFound;
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+      return MenuEntry::IgnoreSpelling;
+    case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+      return MenuEntry::LearnSpelling;
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR:
+      return MenuEntry::IgnoreGrammar;
+    case WEBKIT_CONTEXT_MENU_ACTION_FONT_MENU:
+      return MenuEntry::FontMenu;
+    case WEBKIT_CONTEXT_MENU_ACTION_BOLD:
+    case WEBKIT_CONTEXT_MENU_ACTION_ITALIC:
+    case WEBKIT_CONTEXT_MENU_ACTION_UNDERLINE:
+    case WEBKIT_CONTEXT_MENU_ACTION_OUTLINE:
+      return MenuEntry::TextStyle;
+    case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
+      return MenuEntry::InspectElement;
+    default:
+      return MenuEntry::Other;
+  }
+}
+
+// Where the link is not in the top document, "Abrir link" decides as a click on a link would: the
+// policy's verdict for a clicked link at its action, the window's hook when the verdict asks for it
+// (which routes a foreign address away and answers no), and the load only when the window is to
+// show the address itself.
+void open_link_as_click(WebKitWebView* view, const std::string& address) {
+  WindowEntry* entry = entry_of_view(view);
+  if (entry == nullptr) return;
+  std::optional<url::Url> target = url::parse(address);
+  NavigationQuery query{.target = target ? &*target : nullptr,
+                        .type = NavigationType::LinkClicked,
+                        .stage = NavigationStage::Action,
+                        .hooked = static_cast<bool>(entry->hooks.navigation)};
+  NavigationVerdict verdict = navigation_verdict(query);
+  if (verdict == NavigationVerdict::Refuse) return;
+  if (verdict == NavigationVerdict::AskHook) {
+    NavigationHook hook = entry->hooks.navigation;  // the hook may close the window
+    // A hook that fails cancels, as at a click.
+    NavigationAnswer answer = guarded([&] { return hook(*target); }, NavigationAnswer::Cancel);
+    if (answer != NavigationAnswer::Proceed) return;
+    entry = entry_of_view(view);
+    if (entry == nullptr) return;
+    entry->navigation.approved.remember(target->href());
+  }
+  webkit_web_view_load_uri(view, target->href().c_str());
+}
+
+constexpr char kShellWorld[] = "pravela-shell";
+
+// The link the menu was opened on, clicked in the page as the user's click would have been:
+// the window's hooks then see exactly what a click gives them (a navigation, or a new-window
+// request for a link with a target of its own), and the page's own click handling runs. Found
+// at the pointer and checked against the address the menu showed, so a page that moves its
+// links meanwhile gets nothing opened by mistake. Run in the shell's own script world: the
+// page cannot change what this script calls.
+std::string click_script(const std::string& address, double x, double y) {
+  const std::string want = nlohmann::json(address).dump();
+  return "(() => { const want = " + want + ";" + " const at = document.elementFromPoint(" +
+         std::to_string(x) + ", " + std::to_string(y) + ");" +
+         " let link = at && at.closest('a[href], area[href]');" +
+         " if (!link || link.href !== want)" +
+         "   link = [...document.querySelectorAll('a[href], area[href]')]" +
+         "       .find((a) => a.href === want);" + " if (!link) return false;" +
+         " link.click(); return true; })()";
+}
+
+struct PendingClick {
+  GObjectPtr<WebKitWebView> view;
+  std::string address;
+};
+
+// A link the top document does not hold (one inside a frame) opens as a clicked link of the
+// window itself.
+void on_click_done(GObject* source, GAsyncResult* result, gpointer data) noexcept {
+  std::unique_ptr<PendingClick> pending(static_cast<PendingClick*>(data));
+  GErrorPtr error;
+  auto value = adopt_object(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+  bool clicked = value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
+  if (!clicked) guarded([&] { open_link_as_click(pending->view.get(), pending->address); });
+}
+
+void on_open_link(GSimpleAction*, GVariant* parameter, gpointer view) noexcept {
+  if (parameter == nullptr || !g_variant_is_of_type(parameter, G_VARIANT_TYPE("(sdd)"))) return;
+  const gchar* address = nullptr;
+  double x = 0;
+  double y = 0;
+  g_variant_get(parameter, "(&sdd)", &address, &x, &y);
+  guarded([&] {
+    std::string script = click_script(address, x, y);
+    auto* pending = new PendingClick{ref_object(WEBKIT_WEB_VIEW(view)), address};
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), -1, kShellWorld,
+                                        nullptr, nullptr, on_click_done, pending);
+  });
+}
+
+WebKitContextMenuItem* routed_open_link(WebKitWebView* view, const char* address, GdkEvent* event) {
+  auto action = adopt_object(g_simple_action_new("open-link", G_VARIANT_TYPE("(sdd)")));
+  // Tied to the view: a menu that outlives it opens nothing.
+  g_signal_connect_object(action.get(), "activate", G_CALLBACK(on_open_link), view,
+                          static_cast<GConnectFlags>(0));
+  // The pointer in the page's own pixels: the view's, divided by its zoom.
+  gdouble x = 0;
+  gdouble y = 0;
+  if (event == nullptr || !gdk_event_get_coords(event, &x, &y)) x = y = -1;
+  double zoom = webkit_web_view_get_zoom_level(view);
+  if (zoom > 0 && x >= 0) {
+    x /= zoom;
+    y /= zoom;
+  }
+  return webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()),
+                                                   std::string(kOpenLinkText).c_str(),
+                                                   g_variant_new("(sdd)", address, x, y));
+}
+
+bool offered(const char* link) {
+  std::optional<url::Url> parsed = url::parse(link != nullptr ? link : "");
+  return parsed && opens_like_a_click(*parsed);
+}
+
+gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
+                         WebKitHitTestResult* hit, gpointer) noexcept {
+  std::vector<WebKitContextMenuItem*> items;
+  for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; item = item->next) {
+    items.push_back(WEBKIT_CONTEXT_MENU_ITEM(item->data));
+  }
+  std::vector<MenuEntry> entries;
+  entries.reserve(items.size());
+  for (WebKitContextMenuItem* item : items) entries.push_back(entry_of(item));
+  std::vector<MenuChoice> plan = plan_context_menu(entries);
+  const char* link = webkit_hit_test_result_get_link_uri(hit);
+  bool kept_any = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (plan[i] == MenuChoice::Keep) {
+      kept_any = true;
+      continue;
+    }
+    if (plan[i] == MenuChoice::RoutedOpenLink && offered(link)) {
+      gint at = g_list_index(webkit_context_menu_get_items(menu), items[i]);
+      webkit_context_menu_insert(menu, routed_open_link(view, link, event), at);
+      kept_any = true;
+    }
+    webkit_context_menu_remove(menu, items[i]);
+  }
+  // Nothing left is no menu at all, rather than an empty one.
+  return kept_any ? FALSE : TRUE;
+}
+
+}  // namespace
+
+void connect_context_menu(WebKitWebView* view) {
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+}
+
+}  // namespace pravela::shell::gtk

@@ -1,0 +1,13 @@
+// The minimum size as the window manager is told it, limited to the monitor's work area.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "pravela/shell/geometry.hpp"
+
+namespace pravela::shell::gtk {
+
+// The monitor the window is on once realized, the primary (or first) one before.
+void apply_minimum_size(GtkWindow* window, LogicalSize minimum);
+
+}  // namespace pravela::shell::gtk

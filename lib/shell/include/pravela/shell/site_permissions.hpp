@@ -1,0 +1,82 @@
+// What a page may use of the computer (location, camera, clipboard, notifications ...): the
+// user answers once per site and kind, in a question that names both; only the program's own
+// pages (those the permission table trusts in a principal window) may ask, every other page is
+// refused without a question. The answers live in a small JSON file; a file that does not read
+// is refused as a whole and kept aside, never half-used.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pravela/shell/error.hpp"
+#include "pravela/shell/permissions.hpp"
+
+namespace pravela::shell {
+
+enum class SitePermission {
+  Geolocation,
+  Notifications,
+  Camera,
+  Microphone,
+  CameraAndMicrophone,
+  ClipboardRead,
+  ScreenCapture,
+  ProtectedMedia,  // encrypted media keys
+  DeviceList,      // the names of cameras and microphones
+};
+
+enum class PermissionAnswer { Allow, Deny };
+
+// The file's name for a kind, and back (nullopt for a name this version does not know).
+std::string_view permission_name(SitePermission kind);
+std::optional<SitePermission> permission_from_name(std::string_view name);
+
+// What the question says the site wants, completing "deseja ...".
+std::string_view permission_wish(SitePermission kind);
+
+struct PermissionQuestion {
+  std::string title;
+  std::string text;  // names the site and what it wants
+  std::string allow_label;
+  std::string deny_label;
+};
+PermissionQuestion permission_question(SitePermission kind, std::string_view site);
+
+// Answers by site (an origin's serialization) and kind.
+class RememberedPermissions {
+ public:
+  std::optional<PermissionAnswer> find(std::string_view site, SitePermission kind) const;
+  void remember(const std::string& site, SitePermission kind, PermissionAnswer answer);
+  bool empty() const { return answers_.empty(); }
+
+  // The file's text. Kinds this version does not know are kept as they were, so that an older
+  // version never drops a newer one's answers.
+  static Result<RememberedPermissions> parse(std::string_view text);
+  std::string serialize() const;
+
+ private:
+  std::map<std::string, std::map<std::string, PermissionAnswer, std::less<>>, std::less<>> answers_;
+};
+
+enum class PermissionStep { Allow, Deny, Ask };
+// What navigator.permissions.query answers.
+enum class PermissionState { Granted, Denied, Prompt };
+
+// Whether a page may be asked at all: the top-level page of a principal window that the
+// permission table trusts with at least one command in that window.
+bool may_ask_for_permissions(const PermissionTable& table, std::string_view window_label,
+                             const url::Url& page, bool principal_window);
+
+// The step for a request: refused without a question where the page may not ask, the
+// remembered answer where there is one, else the question. Notifications on pages that may ask
+// are allowed: the bridge shows them itself and answers "granted", and the engine must agree.
+PermissionStep permission_step(bool may_ask, SitePermission kind,
+                               std::optional<PermissionAnswer> remembered);
+
+// The permission query's answer, in agreement with the step a request would take.
+PermissionState permission_state(bool may_ask, SitePermission kind,
+                                 std::optional<PermissionAnswer> remembered);
+
+}  // namespace pravela::shell

@@ -1,0 +1,122 @@
+#include "pravela/shell/outage.hpp"
+
+#include <algorithm>
+
+namespace pravela::shell {
+namespace {
+
+constexpr std::string_view kHeading = "Não foi possível abrir o painel";
+constexpr std::string_view kUnsafeHeading = "A conexão com o painel não é segura";
+
+constexpr std::chrono::seconds kFirstRetry{5};
+constexpr std::chrono::seconds kLongestRetry{60};
+
+std::string reason_for(LoadFailureKind kind, std::string_view site) {
+  std::string name(site);
+  switch (kind) {
+    case LoadFailureKind::Refused:
+      return "O servidor " + name +
+             " recusou a conexão. Ele pode estar fora do ar ou em manutenção.";
+    case LoadFailureKind::NameNotResolved:
+      return "O endereço " + name + " não foi encontrado. Verifique a sua conexão com a internet.";
+    case LoadFailureKind::TimedOut:
+      return "O servidor " + name + " demorou demais para responder.";
+    case LoadFailureKind::NetworkDown:
+      return "Sem conexão com a internet. Verifique a sua rede.";
+    case LoadFailureKind::ConnectionLost:
+      return "A conexão com " + name + " foi interrompida antes da resposta.";
+    case LoadFailureKind::Certificate:
+      return "Não foi possível confirmar a identidade de " + name +
+             ": o certificado do site não é válido. Para proteger os seus dados, o painel não "
+             "será aberto enquanto isso não for corrigido.";
+    case LoadFailureKind::Other:
+    case LoadFailureKind::Cancelled:
+      break;
+  }
+  return "Ocorreu um erro de rede ao acessar " + name + ".";
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+constexpr std::string_view kStyle =
+    "body{font-family:sans-serif;background:#f4f5f7;color:#1f2933;margin:0;display:flex;"
+    "align-items:center;justify-content:center;min-height:100vh}"
+    "main{max-width:34em;padding:2em}h1{font-size:1.4em;margin:0 0 .6em}"
+    "p{line-height:1.5;margin:0 0 1em}.next{color:#52606d;font-size:.9em}"
+    "a.retry{display:inline-block;margin-top:.5em;padding:.6em 1.4em;border-radius:6px;"
+    "background:#1463b8;color:#fff;text-decoration:none;font-weight:bold}"
+    "a.retry:focus{outline:3px solid #8bb8ea}";
+
+}  // namespace
+
+std::optional<FailurePage> failure_page(LoadFailureKind kind, std::string_view site) {
+  if (kind == LoadFailureKind::Cancelled) return std::nullopt;
+  const bool unsafe = kind == LoadFailureKind::Certificate;
+  std::string heading(unsafe ? kUnsafeHeading : kHeading);
+  return FailurePage{.title = heading,
+                     .heading = heading,
+                     .reason = reason_for(kind, site),
+                     .retry_label = "Tentar novamente"};
+}
+
+std::string failure_page_html(const FailurePage& page, std::string_view failed_address) {
+  std::string html;
+  html += "<!DOCTYPE html><html lang=\"pt-BR\"><head><meta charset=\"utf-8\">";
+  // Nothing runs and nothing loads: the page is the program's, whatever address it stands for.
+  html +=
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'\">";
+  html += "<title>" + escaped(page.title) + "</title><style>";
+  html += kStyle;
+  html += "</style></head><body><main><h1>" + escaped(page.heading) + "</h1><p>" +
+          escaped(page.reason) + "</p>";
+  html += "<p class=\"next\">O programa tentará novamente sozinho em instantes.</p>";
+  html += "<a class=\"retry\" href=\"" + escaped(failed_address) + "\">" +
+          escaped(page.retry_label) + "</a></main></body></html>";
+  return html;
+}
+
+std::chrono::seconds retry_delay(unsigned failures) {
+  std::chrono::seconds delay = kFirstRetry;
+  for (unsigned i = 1; i < failures && delay < kLongestRetry; ++i) delay *= 2;
+  return std::min(delay, kLongestRetry);
+}
+
+bool retry_now(const OutageState& state, RetryTrigger trigger, bool network_available) {
+  if (!state.failed_address || state.retry_loading) return false;
+  switch (trigger) {
+    case RetryTrigger::Timer:
+    case RetryTrigger::WindowShown:
+      return true;
+    case RetryTrigger::NetworkBack:
+      return network_available;
+  }
+  return false;
+}
+
+}  // namespace pravela::shell

@@ -1,0 +1,28 @@
+#include "pravela/shell/page_dialog.hpp"
+
+namespace pravela::shell {
+
+PageDialogText page_dialog_text(PageDialogKind kind, std::string_view window_title,
+                                std::string_view page_message) {
+  PageDialogText text{.title = std::string(window_title),
+                      .message = std::string(page_message),
+                      .accept_label = "OK",
+                      .cancel_label = "Cancelar"};
+  switch (kind) {
+    case PageDialogKind::Alert:
+      text.cancel_label.clear();
+      break;
+    case PageDialogKind::Confirm:
+    case PageDialogKind::Prompt:
+      break;
+    case PageDialogKind::LeavePage:
+      // Engines ignore the page's own text here, so a page cannot word the question.
+      text.message = "Deseja sair desta página? As alterações que você fez podem não ser salvas.";
+      text.accept_label = "Sair da página";
+      text.cancel_label = "Ficar";
+      break;
+  }
+  return text;
+}
+
+}  // namespace pravela::shell

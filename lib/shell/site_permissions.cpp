@@ -1,0 +1,149 @@
+#include "pravela/shell/site_permissions.hpp"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+namespace pravela::shell {
+namespace {
+
+struct KindText {
+  SitePermission kind;
+  std::string_view name;
+  std::string_view wish;
+};
+
+constexpr std::array<KindText, 9> kKinds{{
+    {SitePermission::Geolocation, "geolocation", "saber a sua localização"},
+    {SitePermission::Notifications, "notifications", "mostrar notificações"},
+    {SitePermission::Camera, "camera", "usar a sua câmera"},
+    {SitePermission::Microphone, "microphone", "usar o seu microfone"},
+    {SitePermission::CameraAndMicrophone, "camera-and-microphone",
+     "usar a sua câmera e o seu microfone"},
+    {SitePermission::ClipboardRead, "clipboard-read",
+     "ler o que você copiou para a área de transferência"},
+    {SitePermission::ScreenCapture, "screen-capture", "ver e gravar a sua tela"},
+    {SitePermission::ProtectedMedia, "protected-media", "tocar conteúdo protegido"},
+    {SitePermission::DeviceList, "device-list",
+     "ver a lista de câmeras e microfones do computador"},
+}};
+
+const KindText& text_of(SitePermission kind) {
+  for (const KindText& text : kKinds) {
+    if (text.kind == kind) return text;
+  }
+  return kKinds[0];  // unreachable: every kind is listed
+}
+
+constexpr std::string_view kAllow = "allow";
+constexpr std::string_view kDeny = "deny";
+constexpr int kFileVersion = 1;
+
+}  // namespace
+
+std::string_view permission_name(SitePermission kind) {
+  return text_of(kind).name;
+}
+
+std::optional<SitePermission> permission_from_name(std::string_view name) {
+  for (const KindText& text : kKinds) {
+    if (text.name == name) return text.kind;
+  }
+  return std::nullopt;
+}
+
+std::string_view permission_wish(SitePermission kind) {
+  return text_of(kind).wish;
+}
+
+PermissionQuestion permission_question(SitePermission kind, std::string_view site) {
+  return PermissionQuestion{
+      .title = "Permissão do site",
+      .text = std::string(site) + " deseja " + std::string(permission_wish(kind)) + ".",
+      .allow_label = "Permitir",
+      .deny_label = "Bloquear"};
+}
+
+std::optional<PermissionAnswer> RememberedPermissions::find(std::string_view site,
+                                                            SitePermission kind) const {
+  auto by_site = answers_.find(site);
+  if (by_site == answers_.end()) return std::nullopt;
+  auto answer = by_site->second.find(permission_name(kind));
+  if (answer == by_site->second.end()) return std::nullopt;
+  return answer->second;
+}
+
+void RememberedPermissions::remember(const std::string& site, SitePermission kind,
+                                     PermissionAnswer answer) {
+  answers_[site][std::string(permission_name(kind))] = answer;
+}
+
+Result<RememberedPermissions> RememberedPermissions::parse(std::string_view text) {
+  nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) return fail("the text is not a JSON object");
+  auto version = root.find("version");
+  if (version == root.end() || !version->is_number_integer() || *version != kFileVersion) {
+    return fail("the version is not 1");
+  }
+  auto sites = root.find("sites");
+  if (sites == root.end() || !sites->is_object()) return fail("\"sites\" is not an object");
+  RememberedPermissions read;
+  for (const auto& [site, kinds] : sites->items()) {
+    if (site.empty() || !kinds.is_object()) return fail("the site " + site + " is not an object");
+    for (const auto& [kind, answer] : kinds.items()) {
+      if (!answer.is_string() || (answer != kAllow && answer != kDeny)) {
+        return fail("the answer for " + kind + " on " + site + " is not \"allow\" or \"deny\"");
+      }
+      read.answers_[site][kind] =
+          answer == kAllow ? PermissionAnswer::Allow : PermissionAnswer::Deny;
+    }
+  }
+  return read;
+}
+
+std::string RememberedPermissions::serialize() const {
+  nlohmann::json sites = nlohmann::json::object();
+  for (const auto& [site, kinds] : answers_) {
+    nlohmann::json answers = nlohmann::json::object();
+    for (const auto& [kind, answer] : kinds) {
+      answers[kind] = answer == PermissionAnswer::Allow ? kAllow : kDeny;
+    }
+    sites[site] = std::move(answers);
+  }
+  nlohmann::json root = {{"version", kFileVersion}, {"sites", std::move(sites)}};
+  return root.dump(2) + "\n";
+}
+
+bool may_ask_for_permissions(const PermissionTable& table, std::string_view window_label,
+                             const url::Url& page, bool principal_window) {
+  if (!principal_window) return false;
+  const Caller caller{
+      .window_label = window_label, .webview_label = window_label, .page = page, .top_level = true};
+  for (const auto& [command, grants] : table.allowed) {
+    if (admit(table, command, caller)) return true;
+  }
+  return false;
+}
+
+PermissionStep permission_step(bool may_ask, SitePermission kind,
+                               std::optional<PermissionAnswer> remembered) {
+  if (!may_ask) return PermissionStep::Deny;
+  if (kind == SitePermission::Notifications) return PermissionStep::Allow;
+  if (!remembered) return PermissionStep::Ask;
+  return *remembered == PermissionAnswer::Allow ? PermissionStep::Allow : PermissionStep::Deny;
+}
+
+PermissionState permission_state(bool may_ask, SitePermission kind,
+                                 std::optional<PermissionAnswer> remembered) {
+  switch (permission_step(may_ask, kind, remembered)) {
+    case PermissionStep::Allow:
+      return PermissionState::Granted;
+    case PermissionStep::Deny:
+      return PermissionState::Denied;
+    case PermissionStep::Ask:
+      break;
+  }
+  return PermissionState::Prompt;
+}
+
+}  // namespace pravela::shell

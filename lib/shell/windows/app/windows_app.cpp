@@ -1,0 +1,334 @@
+#include "app/windows_app.hpp"
+
+#include <objbase.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "common/dpi.hpp"
+#include "common/wide.hpp"
+#include "desktop/known_folders.hpp"
+#include "desktop/notifier.hpp"
+#include "desktop/opener.hpp"
+#include "desktop/taskbar_overlay.hpp"
+#include "desktop/tray_icon.hpp"
+#include "desktop/window_placement.hpp"
+#include "web/web_environment.hpp"
+#include "web/windows.hpp"
+
+namespace pravela::shell::windows {
+namespace {
+
+template <class... Visitors>
+struct Overloaded : Visitors... {
+  using Visitors::operator()...;
+};
+template <class... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
+
+// The executable's main icon (Part of its resources): the application icon of every window.
+constexpr int kMainIconResource = 32512;
+
+const char* facility_name(const Facility& facility) {
+  static constexpr const char* kNames[] = {"single-instance guard", "deep-link component",
+                                           "window-placement component", "opener facility",
+                                           "notification facility"};
+  return kNames[facility.index()];
+}
+
+Status error_from(const char* what, const std::exception_ptr& exception) {
+  try {
+    std::rethrow_exception(exception);
+  } catch (const std::exception& error) {
+    return fail(std::string(what) + ": " + error.what());
+  } catch (...) {
+    return fail(std::string(what) + " failed");
+  }
+}
+
+std::wstring placement_path(const std::string& identifier, const std::string& file_name) {
+  Result<std::wstring> folder = user_config_folder();
+  if (!folder) return {};
+  return *folder + L"\\" + to_wide(identifier) + L"\\" +
+         to_wide(file_name.empty() ? ".window-state.json" : file_name);
+}
+
+}  // namespace
+
+WindowsApp::WindowsApp(AppAssembly assembly, const ShellConfig& config, PermissionTable permissions,
+                       ShellOptions options)
+    : assembly_(std::move(assembly)),
+      config_(config),
+      options_(options),
+      state_(std::move(assembly_.state)) {
+  context_.app = this;
+  context_.permissions = std::move(permissions);
+  context_.command_handler = assembly_.command_handler;
+  context_.ui_thread_commands = assembly_.ui_thread_commands;
+  context_.window_listener = assembly_.window_listener;
+  context_.overlay =
+      options_.taskbar_overlay != nullptr ? options_.taskbar_overlay : &system_taskbar_overlay();
+}
+
+WindowsApp::~WindowsApp() {
+  // Only a start-up that failed destroys the application; nothing runs yet.
+  windows_.reset();
+  tasks_.reset();
+  notifier_.reset();
+  instance_.reset();
+  ui_.reset();
+  if (com_ready_) CoUninitialize();
+}
+
+Result<WindowsApp*> WindowsApp::start(AppAssembly assembly, const ShellConfig& config,
+                                      PermissionTable permissions, ShellOptions options) {
+  std::unique_ptr<WindowsApp> app(
+      new WindowsApp(std::move(assembly), config, std::move(permissions), options));
+  for (Status (WindowsApp::*step)() :
+       {&WindowsApp::initialize_process, &WindowsApp::initialize_facilities,
+        &WindowsApp::initialize_icon, &WindowsApp::initialize_windows}) {
+    if (Status done = ((*app).*step)(); !done) return std::unexpected(done.error());
+  }
+  return app.release();
+}
+
+Status WindowsApp::initialize_process() {
+  // Logical sizes become physical ones per monitor; the manifest says nothing about DPI.
+  make_process_dpi_aware();
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  if (FAILED(com)) return fail("COM cannot start on the UI thread: " + hresult_text(com));
+  com_ready_ = true;
+  // Notifications and the taskbar attribute the program by this identity (the installer's
+  // shortcut carries the same).
+  if (!config_.identifier.empty()) {
+    std::wstring identity = to_wide(config_.identifier);
+    SetCurrentProcessExplicitAppUserModelID(identity.c_str());
+  }
+  ui_ = std::make_unique<WindowsUiThread>();
+  if (ui_->window() == nullptr) return fail(last_error_text("the UI thread's window"));
+  context_.ui = ui_.get();
+  return {};
+}
+
+Status WindowsApp::initialize_facilities() {
+  std::vector<bool> seen(std::variant_size_v<Facility>, false);
+  for (const Facility& facility : assembly_.facilities) {
+    if (seen[facility.index()]) {
+      return fail(std::string("the ") + facility_name(facility) + " is installed twice");
+    }
+    seen[facility.index()] = true;
+  }
+  for (const Facility& facility : assembly_.facilities) {
+    Status done = std::visit(
+        Overloaded{[&](const SingleInstanceGuard& guard) -> Status {
+                     on_second_launch_ = guard.on_second_launch;
+                     instance_ = std::make_unique<SingleInstance>(config_.identifier);
+                     Result<SingleInstance::Role> role = instance_->claim(assembly_.argv);
+                     if (!role) return std::unexpected(role.error());
+                     if (*role == SingleInstance::Role::Forwarded) {
+                       std::fflush(nullptr);
+                       std::exit(0);
+                     }
+                     return {};
+                   },
+                   [&](const DeepLinkComponent&) -> Status {
+                     deep_links_.emplace(config_.deep_link_schemes, assembly_.argv);
+                     return {};
+                   },
+                   [&](const WindowPlacementComponent& settings) -> Status {
+                     placement_ = std::make_unique<WindowPlacement>(
+                         settings, placement_path(config_.identifier, settings.file_name));
+                     return {};
+                   },
+                   [&](const OpenerFacility&) -> Status {
+                     opener_installed_ = true;
+                     return {};
+                   },
+                   [&](const NotificationFacility&) -> Status {
+                     // Made with the application icon, which is read next.
+                     notifications_installed_ = true;
+                     return {};
+                   }},
+        facility);
+    if (!done) return done;
+  }
+  return {};
+}
+
+NotificationArea& WindowsApp::notification_area() const {
+  return options_.notification_area != nullptr ? *options_.notification_area
+                                               : system_notification_area();
+}
+
+Status WindowsApp::initialize_icon() {
+  const int size = GetSystemMetrics(SM_CXICON) > 0 ? GetSystemMetrics(SM_CXICON) : 32;
+  // The executable's own icon first: the one the taskbar and Explorer show for the program.
+  HICON resource =
+      static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainIconResource),
+                                    IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  if (resource != nullptr) {
+    icon_ = image_from_icon(resource);
+    window_icon_ = IconHandle(resource);
+  } else if (!config_.window_icon_png.empty()) {
+    Result<RgbaImage> image = windows::decode_png(config_.window_icon_png);
+    if (!image) return fail("the application icon cannot be read: " + image.error().text);
+    icon_ = std::move(*image);
+    if (Result<IconHandle> made = icon_from_image(*icon_)) window_icon_ = std::move(*made);
+  }
+  context_.window_icon = window_icon_.get();
+  if (notifications_installed_) {
+    notifier_ = std::make_unique<Notifier>(
+        notification_area(), [this] { return tray_ ? tray_->window() : nullptr; },
+        icon_ ? &*icon_ : nullptr);
+  }
+  return {};
+}
+
+Status WindowsApp::initialize_windows() {
+  Result<std::wstring> data = user_local_data_folder();
+  if (data) {
+    Result<std::unique_ptr<WebEnvironment>> web =
+        WebEnvironment::create(*data + L"\\" + to_wide(config_.identifier) + L"\\WebView2");
+    if (web) {
+      web_ = std::move(*web);
+    } else if (options_.web_view_required) {
+      return std::unexpected(web.error());
+    }
+  } else if (options_.web_view_required) {
+    return std::unexpected(data.error());
+  }
+  tasks_ = std::make_unique<TaskRuntime>();
+  context_.spawn = [this](std::function<void()> task) { spawn(std::move(task)); };
+  context_.on_session_end = [this] { wind_down(); };
+  windows_ = std::make_unique<WindowRegistry>(context_, web_.get());
+  if (placement_) placement_->attach(context_, *windows_);
+  if (instance_) {
+    instance_->set_receiver([this](ForwardedLaunch launch) { receive(std::move(launch)); });
+  }
+  return {};
+}
+
+int WindowsApp::run() {
+  ignore(ui_->post([this] { run_setup(); }));
+  int code = run_message_loop();
+  (void)code;  // the code is the one exit() was given; WM_QUIT carries none of ours
+  wind_down();
+  return exit_code_.load();
+}
+
+void WindowsApp::run_setup() {
+  if (exit_requested_.load()) return;
+  Status status;
+  if (assembly_.setup) {
+    try {
+      status = assembly_.setup(*this);
+    } catch (...) {
+      status = error_from("the setup hook", std::current_exception());
+    }
+  }
+  if (!status) {
+    std::cerr << "Failed to setup app: " << status.error().text << std::endl;
+    setup_failed_ = true;
+    exit(1);
+    return;
+  }
+  ready_ = true;
+  std::vector<ForwardedLaunch> waiting = std::move(pending_);
+  for (ForwardedLaunch& launch : waiting) receive(std::move(launch));
+}
+
+void WindowsApp::receive(ForwardedLaunch launch) {
+  if (exit_requested_.load()) return;
+  if (!ready_) {
+    pending_.push_back(std::move(launch));
+    return;
+  }
+  // The deep link is announced before the program hears of the launch itself.
+  if (deep_links_) deep_links_->handle_command_line(*this, launch.argv);
+  if (on_second_launch_) on_second_launch_(*this, launch.argv, launch.cwd);
+}
+
+void WindowsApp::wind_down() {
+  if (wound_down_) return;
+  wound_down_ = true;
+  if (placement_ && !setup_failed_) {
+    // The exit goes on without it; the user only loses the window's place, and is told why.
+    if (Status saved = placement_->write(); !saved) {
+      std::cerr << "Failed to save the window placement: " << saved.error().text << std::endl;
+    }
+  }
+  if (instance_) instance_->release();
+  tray_.reset();
+  notifier_.reset();
+  windows_->close_all();
+  // Workers still waiting for the UI thread are answered now; none is waited for.
+  ui_->close();
+  tasks_->shutdown();
+}
+
+std::shared_ptr<Window> WindowsApp::find_window(std::string_view label) {
+  return windows_->find(label);
+}
+
+Result<std::shared_ptr<Window>> WindowsApp::build_window(WindowSpec spec) {
+  return windows_->build(std::move(spec));
+}
+
+void WindowsApp::spawn(std::function<void()> task) {
+  ignore(tasks_->spawn(std::move(task)));
+}
+
+void WindowsApp::exit(int code) {
+  if (exit_requested_.exchange(true)) return;  // the first request decides the code
+  exit_code_.store(code);
+  // The loop ends on the UI thread; a request from a worker, or before the loop runs, gets there
+  // as a job.
+  if (!ui_->post([] { PostQuitMessage(0); })) PostQuitMessage(0);
+}
+
+Status WindowsApp::open_with_default_handler(std::string_view url) {
+  if (!opener_installed_) return fail("the opener facility is not installed");
+  return windows::open_with_default_handler(*ui_, url);
+}
+
+Status WindowsApp::show_notification(std::string_view title, std::string_view body) {
+  if (!notifier_) return fail("the notification facility is not installed");
+  return notifier_->show(*ui_, title, body);
+}
+
+Result<std::vector<url::Url>> WindowsApp::launch_urls() {
+  if (!deep_links_) return fail("the deep-link component is not installed");
+  return deep_links_->launch_urls();
+}
+
+void WindowsApp::on_deep_link(std::function<void(App&, std::string_view)> handler) {
+  if (deep_links_) deep_links_->subscribe(std::move(handler));
+}
+
+Result<MenuItem> WindowsApp::create_menu_item(std::string id, std::string text, bool enabled) {
+  return make_menu_item(std::move(id), std::move(text), enabled);
+}
+
+Result<Menu> WindowsApp::create_menu(std::vector<MenuItem> items) {
+  return make_menu(std::move(items));
+}
+
+Status WindowsApp::build_tray(TraySpec spec) {
+  return run_on_ui(*ui_, [&]() -> Status {
+    if (exit_requested_.load()) return fail(std::string(kUiThreadGoneText));
+    if (tray_) return fail("the tray icon is already built");
+    Result<std::unique_ptr<TrayIcon>> tray =
+        TrayIcon::build(std::move(spec), *this, notification_area());
+    if (!tray) return std::unexpected(tray.error());
+    tray_ = std::move(*tray);
+    return {};
+  });
+}
+
+Result<RgbaImage> WindowsApp::decode_png(std::span<const unsigned char> png) {
+  return windows::decode_png(png);
+}
+
+}  // namespace pravela::shell::windows

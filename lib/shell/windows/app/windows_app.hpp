@@ -1,0 +1,114 @@
+// The running application on Windows: the App every callback receives, the start-up that the
+// builder drives, and the message loop with its wind-down.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "app/shell_options.hpp"
+#include "app/single_instance.hpp"
+#include "app/ui_thread.hpp"
+#include "common/context.hpp"
+#include "common/icons.hpp"
+#include "pravela/shell/app.hpp"
+#include "pravela/shell/deep_links.hpp"
+#include "pravela/shell/tasks.hpp"
+
+namespace pravela::shell::windows {
+
+class NotificationArea;
+class Notifier;
+class TrayIcon;
+class WebEnvironment;
+class WindowPlacement;
+class WindowRegistry;
+
+// What the builder hands over.
+struct AppAssembly {
+  std::vector<std::string> argv;
+  std::vector<Facility> facilities;
+  StateRegistry state;
+  CommandHandler command_handler;
+  UiThreadCommands ui_thread_commands;
+  SetupHook setup;
+  WindowListener window_listener;
+};
+
+class WindowsApp final : public App {
+ public:
+  // Main thread, before the loop. Initializes the facilities in installation order; a second
+  // launch of a running application hands its command line over and ends the process here, with
+  // status 0. The application lives until the process ends (detached workers may hold it).
+  static Result<WindowsApp*> start(AppAssembly assembly, const ShellConfig& config,
+                                   PermissionTable permissions, ShellOptions options);
+
+  // Main thread: runs the setup hook once the loop runs, then the loop until exit; winds down
+  // and answers the exit code.
+  int run();
+
+  std::shared_ptr<Window> find_window(std::string_view label) override;
+  Result<std::shared_ptr<Window>> build_window(WindowSpec spec) override;
+  StateRegistry& state() override { return state_; }
+  void spawn(std::function<void()> task) override;
+  void exit(int code) override;
+  Status open_with_default_handler(std::string_view url) override;
+  Status show_notification(std::string_view title, std::string_view body) override;
+  Result<std::vector<url::Url>> launch_urls() override;
+  void on_deep_link(std::function<void(App&, std::string_view)> handler) override;
+  Result<MenuItem> create_menu_item(std::string id, std::string text, bool enabled) override;
+  Result<Menu> create_menu(std::vector<MenuItem> items) override;
+  Status build_tray(TraySpec spec) override;
+  std::optional<RgbaImage> default_window_icon() override { return icon_; }
+  Result<RgbaImage> decode_png(std::span<const unsigned char> png) override;
+
+  ~WindowsApp() override;
+
+ private:
+  WindowsApp(AppAssembly assembly, const ShellConfig& config, PermissionTable permissions,
+             ShellOptions options);
+  Status initialize_process();
+  Status initialize_facilities();
+  Status initialize_icon();
+  Status initialize_windows();
+  void run_setup();
+  void receive(ForwardedLaunch launch);
+  void wind_down();
+  NotificationArea& notification_area() const;
+
+  AppAssembly assembly_;
+  ShellConfig config_;
+  ShellOptions options_;
+  StateRegistry state_;
+  SecondLaunchCallback on_second_launch_;
+
+  std::unique_ptr<WindowsUiThread> ui_;
+  std::unique_ptr<SingleInstance> instance_;
+  std::optional<DeepLinks> deep_links_;
+  std::unique_ptr<WindowPlacement> placement_;
+  bool opener_installed_ = false;
+  bool notifications_installed_ = false;
+  std::unique_ptr<Notifier> notifier_;
+  std::optional<RgbaImage> icon_;
+  IconHandle window_icon_;
+
+  std::unique_ptr<TaskRuntime> tasks_;
+  ShellContext context_;
+  std::unique_ptr<WebEnvironment> web_;
+  std::unique_ptr<WindowRegistry> windows_;
+  std::unique_ptr<TrayIcon> tray_;  // UI thread
+
+  bool com_ready_ = false;
+  bool ready_ = false;                    // UI thread: the setup hook has succeeded
+  bool wound_down_ = false;               // UI thread
+  std::vector<ForwardedLaunch> pending_;  // UI thread: launches received before that
+  std::atomic<bool> exit_requested_{false};
+  std::atomic<int> exit_code_{0};
+  bool setup_failed_ = false;
+};
+
+}  // namespace pravela::shell::windows

@@ -1,0 +1,158 @@
+#include "web/download_glue.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "common/com_ptr.hpp"
+#include "common/wide.hpp"
+#include "desktop/known_folders.hpp"
+#include "pravela/shell/blank_page.hpp"
+#include "pravela/shell/download_names.hpp"
+
+namespace pravela::shell::windows {
+namespace {
+
+bool is_device_name(std::string_view stem) {
+  static constexpr std::array<std::string_view, 22> kDevices{
+      "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+      "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+  std::string upper(stem);
+  std::ranges::transform(upper, upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  while (!upper.empty() && upper.back() == ' ') upper.pop_back();
+  return std::ranges::find(kDevices, upper) != kDevices.end();
+}
+
+std::string file_name_of(const std::wstring& path) {
+  std::size_t slash = path.find_last_of(L"\\/");
+  return to_utf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+std::string slashed(std::string path) {
+  std::ranges::replace(path, '\\', '/');
+  return path;
+}
+
+std::wstring join(const std::string& folder, const std::string& name) {
+  std::wstring path = to_wide(folder);
+  std::ranges::replace(path, L'/', L'\\');
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  return path + to_wide(name);
+}
+
+bool exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES ||
+         (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND);
+}
+
+// The first name that nothing holds now: what the hook is shown.
+std::wstring first_free(const DownloadPlace& place) {
+  for (unsigned n = 0; n <= kMaxNameAlternatives; ++n) {
+    std::wstring path = join(place.folder, numbered_name(place.name, n));
+    if (!exists(path)) return path;
+  }
+  return join(place.folder, place.name);
+}
+
+// Creates the first free alternative, exclusively: from then on the name is the shell's.
+std::optional<std::wstring> reserve(const DownloadPlace& place) {
+  std::wstring folder = to_wide(place.folder);
+  std::ranges::replace(folder, L'/', L'\\');
+  if (!create_folders(folder)) return std::nullopt;
+  for (unsigned n = 0; n <= kMaxNameAlternatives; ++n) {
+    std::wstring path = join(place.folder, numbered_name(place.name, n));
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return path;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+url::Url source_of(ICoreWebView2DownloadStartingEventArgs* args) {
+  ComPtr<ICoreWebView2DownloadOperation> operation;
+  CoString address;
+  if (SUCCEEDED(args->get_DownloadOperation(operation.out())) && operation &&
+      SUCCEEDED(operation->get_Uri(address.out()))) {
+    if (std::optional<url::Url> source = url::parse(to_utf8(address.get()))) return *source;
+  }
+  return blank_page();
+}
+
+bool ask(const DownloadHook& hook, DownloadEvent& event) {
+  try {
+    return hook(event);
+  } catch (...) {
+    return false;  // a hook that fails refuses the download
+  }
+}
+
+void remove_if_empty(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeHigh == 0 &&
+      data.nFileSizeLow == 0) {
+    DeleteFileW(path.c_str());
+  }
+}
+
+}  // namespace
+
+std::string windows_file_name(std::string name) {
+  for (char& c : name) {
+    if (c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*') c = '_';
+  }
+  std::size_t dot = name.find('.');
+  if (is_device_name(std::string_view(name).substr(0, dot))) name = "_" + name;
+  return name;
+}
+
+std::optional<StartedDownload> start_download(ICoreWebView2DownloadStartingEventArgs* args,
+                                              const DownloadHook& hook,
+                                              const std::wstring& downloads_folder) {
+  url::Url source = source_of(args);
+  CoString proposed_by_view;
+  std::string suggested;
+  if (SUCCEEDED(args->get_ResultFilePath(proposed_by_view.out()))) {
+    suggested = file_name_of(proposed_by_view.get());
+  }
+  DownloadPlace place = offered_place(to_utf8(downloads_folder), suggested);
+  place.name = windows_file_name(place.name);
+  if (hook) {
+    const std::wstring proposed = first_free(place);
+    DownloadEvent event = DownloadRequested{source, to_utf8(proposed)};
+    if (!ask(hook, event)) {
+      args->put_Cancel(TRUE);
+      return std::nullopt;
+    }
+    const std::string& wanted = std::get<DownloadRequested>(event).destination;
+    place = chosen_place(place, slashed(to_utf8(proposed)), slashed(wanted));
+    place.name = windows_file_name(place.name);
+  }
+  std::optional<std::wstring> path = reserve(place);
+  if (!path) {
+    args->put_Cancel(TRUE);
+    return std::nullopt;
+  }
+  args->put_ResultFilePath(path->c_str());
+  // The shell tells the user itself (through the hook); the web view's own list stays closed.
+  args->put_Handled(TRUE);
+  return StartedDownload{std::move(source), std::move(*path)};
+}
+
+void finish_download(const StartedDownload& started, COREWEBVIEW2_DOWNLOAD_STATE state,
+                     const DownloadHook& hook) {
+  const bool success = state == COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED;
+  if (!success) remove_if_empty(started.path);
+  if (!hook) return;
+  DownloadEvent event = DownloadFinished{
+      started.source, success ? std::optional<std::string>(to_utf8(started.path)) : std::nullopt,
+      success};
+  ignore(ask(hook, event));
+}
+
+}  // namespace pravela::shell::windows

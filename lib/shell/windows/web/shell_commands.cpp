@@ -1,0 +1,45 @@
+// The shell's own commands a page may be granted: moving and maximizing its window, printing.
+#include "web/window_entry.hpp"
+#include "web/windows.hpp"
+
+namespace pravela::shell::windows {
+namespace {
+
+CommandReply start_dragging(WindowEntry& entry) {
+  // The press that asked for this has gone to the page already: the move follows the pointer
+  // from where it is now, as a drag of the title bar would.
+  ReleaseCapture();
+  PostMessageW(entry.window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+  return "null";
+}
+
+CommandReply toggle_maximize(WindowEntry& entry) {
+  ShowWindow(entry.window, IsZoomed(entry.window) ? SW_RESTORE : SW_MAXIMIZE);
+  return "null";
+}
+
+CommandReply print(WindowEntry& entry) {
+  if (!entry.view) return fail("the page is not shown yet");
+  // The system's dialog where the runtime has it, else the page's own print().
+  if (auto printable = entry.view.query<ICoreWebView2_16>(IID_ICoreWebView2_16)) {
+    if (SUCCEEDED(printable->ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND_SYSTEM))) return "null";
+  }
+  HRESULT result = entry.view->ExecuteScript(L"window.print();", nullptr);
+  if (FAILED(result)) return fail("the page cannot be printed");
+  return "null";
+}
+
+}  // namespace
+
+std::optional<CommandReply> WindowRegistry::run_shell_command(const PageCall& call) {
+  bool ours = call.command == kStartDraggingCommand || call.command == kToggleMaximizeCommand ||
+              call.command == kPrintCommand;
+  if (!ours) return std::nullopt;
+  WindowEntry* found = entry(call.window_label);
+  if (found == nullptr) return fail(gone_window_text(call.command));
+  if (call.command == kStartDraggingCommand) return start_dragging(*found);
+  if (call.command == kToggleMaximizeCommand) return toggle_maximize(*found);
+  return print(*found);
+}
+
+}  // namespace pravela::shell::windows

@@ -1,0 +1,86 @@
+// One built window as the registry keeps it: the top-level window, its web view once it is
+// ready, the hooks of its settings (WindowSpec) and what the shell tracks about it. UI thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "common/com_ptr.hpp"
+#include "common/context.hpp"
+#include "pravela/shell/crash_reload.hpp"
+#include "pravela/shell/navigation_policy.hpp"
+#include "pravela/shell/window.hpp"
+#include "pravela/url/url.hpp"
+#include "web/new_window_request.hpp"
+#include "web/page_documents.hpp"
+#include "web/webview2.hpp"
+
+namespace pravela::shell::windows {
+
+class WindowRegistry;
+
+// A close request in progress: the listener may cancel it.
+struct CloseRequest {
+  bool pending = false;
+  bool cancelled = false;
+};
+
+struct WindowEntry {
+  WindowRegistry* registry = nullptr;
+  ShellContext* context = nullptr;
+  std::string label;
+  HWND window = nullptr;
+
+  NavigationHook on_navigation;
+  NewWindowHook on_new_window;
+  DownloadHook on_download;
+  TitleHook on_title;
+
+  // Principal windows get the channel and their own page scripts; popups never do.
+  bool channel_window = false;
+  bool shell_handles_dropped_files = true;
+  std::vector<std::string> scripts;
+  std::optional<LogicalSize> min_inner_size;
+
+  // The web view, once the runtime has made it; until then navigations wait here.
+  ComPtr<ICoreWebView2Controller> controller;
+  ComPtr<ICoreWebView2> view;
+  std::optional<url::Url> waiting_navigation;
+  std::shared_ptr<NewWindowRequest> serving;  // a popup: the page's request its view answers
+  std::string view_failure;                   // why the view could not be made
+
+  // Navigation and the channel's view of documents.
+  ApprovedAddress approved;
+  bool load_pending = false;
+  std::optional<url::Url> committed;
+  PageDocuments documents;
+  CrashReloadRule crash_reload;
+
+  bool webview_hidden = false;
+  bool maximize_on_show = false;  // maximized while hidden: shown maximized
+  std::optional<RgbaImage> overlay;
+  CloseRequest close;
+};
+
+// The entry of a window of the registry (null when none).
+WindowEntry* entry_of_window(HWND window);
+
+// Makes the web view of an entry; the rest of the set-up happens when it is ready.
+void start_view(WindowEntry& entry, ICoreWebView2Environment* environment);
+// The view's size follows the window's client area.
+void fit_view(WindowEntry& entry);
+void focus_view(WindowEntry& entry);
+
+// Sends the window listener one event.
+void send_window_event(WindowEntry& entry, WindowEventKind kind);
+
+// Asks the listener about closing the window (the user's or the page's request). The entry may
+// be gone afterwards, which counts as kept: there is nothing left to close.
+enum class CloseAnswer { Close, Keep };
+CloseAnswer request_close(WindowEntry& entry);
+
+}  // namespace pravela::shell::windows

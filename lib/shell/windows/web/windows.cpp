@@ -1,0 +1,326 @@
+#include "web/windows.hpp"
+
+#include <utility>
+
+#include "common/dpi.hpp"
+#include "common/wide.hpp"
+#include "pravela/shell/blank_page.hpp"
+#include "pravela/shell/tasks.hpp"
+#include "web/web_environment.hpp"
+#include "web/window_entry.hpp"
+#include "web/window_geometry.hpp"
+#include "web/window_handle.hpp"
+
+namespace pravela::shell::windows {
+namespace {
+
+constexpr wchar_t kClassName[] = L"Pravela.Window";
+// The size a window gets when its settings name none, in logical pixels.
+constexpr LogicalSize kDefaultInnerSize{1024, 768};
+constexpr UINT_PTR kCrashReloadTimer = 1;
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+
+ATOM register_class() {
+  static const ATOM atom = [] {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = window_procedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    window_class.lpszClassName = kClassName;
+    return RegisterClassExW(&window_class);
+  }();
+  return atom;
+}
+
+Status check_spec(const WindowSpec& spec, const NewWindowRequest* request) {
+  if (spec.label.empty()) return fail("a window needs a label");
+  if (spec.environment && request == nullptr) {
+    return fail("window " + spec.label + ": the web-view environment is not the shell's");
+  }
+  if (request != nullptr && !spec.document_start_scripts.empty()) {
+    return fail("window " + spec.label +
+                " serves a new-window request and cannot have page scripts");
+  }
+  if (spec.inner_size && (spec.inner_size->width == 0 || spec.inner_size->height == 0)) {
+    return fail("window " + spec.label + ": an inner size needs a width and a height");
+  }
+  return {};
+}
+
+void on_min_max_info(WindowEntry& entry, MINMAXINFO& info) {
+  if (!entry.min_inner_size) return;
+  UINT dpi = dpi_of(entry.window);
+  SIZE client{to_physical(static_cast<int>(entry.min_inner_size->width), dpi),
+              to_physical(static_cast<int>(entry.min_inner_size->height), dpi)};
+  SIZE outer = outer_size_for(client, kWindowStyle, kWindowExStyle, dpi);
+  info.ptMinTrackSize = POINT{outer.cx, outer.cy};
+}
+
+void on_crash_reload_due(WindowEntry& entry) {
+  KillTimer(entry.window, kCrashReloadTimer);
+  entry.crash_reload.reload_was_due(std::chrono::steady_clock::now());
+  if (entry.view) entry.view->Reload();
+}
+
+// One message of a window; answers nullopt for the default handling.
+std::optional<LRESULT> handle_message(WindowEntry& entry, UINT message, WPARAM wparam,
+                                      LPARAM lparam) {
+  switch (message) {
+    case WM_SIZE:
+      fit_view(entry);
+      // Minimizing and restoring come as sizes too: the listener hides the page of a window
+      // nobody can see.
+      send_window_event(entry, WindowEventKind::Resized);
+      return 0;
+    case WM_MOVE:
+      if (entry.controller) entry.controller->NotifyParentWindowPositionChanged();
+      send_window_event(entry, WindowEventKind::Other);
+      return 0;
+    case WM_ACTIVATE:
+      send_window_event(
+          entry, LOWORD(wparam) != WA_INACTIVE ? WindowEventKind::Focused : WindowEventKind::Other);
+      return std::nullopt;
+    case WM_SETFOCUS:
+      if (!entry.webview_hidden) focus_view(entry);
+      return 0;
+    case WM_GETMINMAXINFO:
+      on_min_max_info(entry, *reinterpret_cast<MINMAXINFO*>(lparam));
+      return 0;
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(entry.window, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CLOSE:
+      if (request_close(entry) == CloseAnswer::Close) DestroyWindow(entry.window);
+      return 0;
+    case WM_TIMER:
+      if (wparam == kCrashReloadTimer) on_crash_reload_due(entry);
+      return 0;
+    case WM_ENDSESSION:
+      if (wparam != FALSE && entry.context->on_session_end) entry.context->on_session_end();
+      return 0;
+    case WM_DESTROY: {
+      std::string label = entry.label;
+      entry.registry->forget(label);  // `entry` is gone after this
+      return 0;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
+                                  LPARAM lparam) noexcept {
+  if (WindowEntry* entry = entry_of_window(window)) {
+    try {
+      if (std::optional<LRESULT> handled = handle_message(*entry, message, wparam, lparam)) {
+        return *handled;
+      }
+    } catch (...) {
+      // A handler must not take the loop down; the message gets its default handling.
+    }
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// Where a new window goes and how large it is, in physical pixels.
+RECT initial_rect(const WindowSpec& spec) {
+  POINT at{CW_USEDEFAULT, CW_USEDEFAULT};
+  UINT dpi = dpi_at(POINT{0, 0});
+  if (spec.position) {
+    dpi = dpi_at(POINT{spec.position->x, spec.position->y});
+    at = POINT{to_physical(spec.position->x, dpi), to_physical(spec.position->y, dpi)};
+  }
+  LogicalSize size = spec.inner_size.value_or(kDefaultInnerSize);
+  SIZE client{to_physical(static_cast<int>(size.width), dpi),
+              to_physical(static_cast<int>(size.height), dpi)};
+  SIZE outer = outer_size_for(client, kWindowStyle, kWindowExStyle, dpi);
+  return RECT{at.x, at.y, outer.cx, outer.cy};  // right/bottom hold the size here
+}
+
+}  // namespace
+
+WindowEntry* entry_of_window(HWND window) {
+  return reinterpret_cast<WindowEntry*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+WindowRegistry::WindowRegistry(ShellContext& context, WebEnvironment* environment)
+    : context_(context), environment_(environment) {
+  channel_ = std::make_unique<CommandChannel>(
+      *context_.app, *context_.ui, context_.permissions, context_.command_handler,
+      [this](const PageCall& call, Window&) { return run_shell_command(call); }, context_.spawn,
+      context_.ui_thread_commands);
+}
+
+WindowRegistry::~WindowRegistry() {
+  close_all();
+}
+
+ICoreWebView2Environment* WindowRegistry::environment() const {
+  return environment_ != nullptr ? environment_->environment() : nullptr;
+}
+
+Result<std::shared_ptr<Window>> WindowRegistry::build(WindowSpec spec) {
+  return run_on_ui(*context_.ui, [&] { return build_on_ui(std::move(spec)); });
+}
+
+Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
+  auto* request =
+      const_cast<NewWindowRequest*>(dynamic_cast<const NewWindowRequest*>(spec.environment.get()));
+  if (Status usable = check_spec(spec, request); !usable) return std::unexpected(usable.error());
+  if (entries_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
+  if (register_class() == 0) return fail(last_error_text("the window class"));
+  if (request != nullptr && !request->open()) {
+    return fail("window " + spec.label + ": the new-window request was already answered");
+  }
+
+  auto made = std::make_unique<WindowEntry>();
+  made->registry = this;
+  made->context = &context_;
+  made->label = spec.label;
+  made->on_navigation = std::move(spec.on_navigation);
+  made->on_new_window = std::move(spec.on_new_window);
+  made->on_download = std::move(spec.on_download);
+  made->on_title = std::move(spec.on_title);
+  made->channel_window = request == nullptr;
+  made->shell_handles_dropped_files = spec.shell_handles_dropped_files;
+  made->scripts = std::move(spec.document_start_scripts);
+  made->min_inner_size = spec.min_inner_size;
+  made->waiting_navigation = spec.initial_url;
+
+  RECT rect = initial_rect(spec);
+  std::wstring title = to_wide(spec.title);
+  HWND window = CreateWindowExW(kWindowExStyle, kClassName, title.c_str(), kWindowStyle, rect.left,
+                                rect.top, rect.right, rect.bottom, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) return fail(last_error_text("window " + spec.label));
+  made->window = window;
+  if (context_.window_icon != nullptr) {
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(context_.window_icon));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(context_.window_icon));
+  }
+  WindowEntry& built = *made;
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&built));
+  entries_.emplace(built.label, std::move(made));
+  {
+    std::lock_guard lock(labels_mutex_);
+    labels_.insert(built.label);
+  }
+  if (request != nullptr && request->claim()) {
+    // The page's request waits for this view; it gets the address the page asked for itself.
+    built.serving = std::static_pointer_cast<NewWindowRequest>(
+        std::const_pointer_cast<WebViewEnvironment>(spec.environment));
+    built.waiting_navigation.reset();
+  }
+  if (context_.on_window_created) context_.on_window_created(built.label, window);
+  start_view(built, environment());
+  const std::string label = built.label;
+  if (spec.visible) {
+    // The listener may have closed the window meanwhile; find it again.
+    if (WindowEntry* still = entry(label)) {
+      ShowWindow(still->window, still->maximize_on_show ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+      still->maximize_on_show = false;
+    }
+  }
+  return handle(label);
+}
+
+Result<std::shared_ptr<Window>> WindowRegistry::build_default_popup(
+    std::shared_ptr<const WebViewEnvironment> environment) {
+  std::string label;
+  do {
+    label = "shell-popup-" + std::to_string(default_popups_++);
+  } while (entries_.contains(label));
+  WindowSpec spec{
+      .label = label,
+      .initial_url = blank_page(),
+      .title = "",
+      .inner_size = std::nullopt,
+      .min_inner_size = std::nullopt,
+      .position = std::nullopt,
+      .visible = true,
+      .shell_handles_dropped_files = false,
+      .document_start_scripts = {},
+      .on_navigation = {},
+      .on_new_window = {},
+      .on_download = {},
+      .on_title = [](Window& window, std::string_view title) { ignore(window.set_title(title)); },
+      .environment = std::move(environment)};
+  return build_on_ui(std::move(spec));
+}
+
+std::shared_ptr<Window> WindowRegistry::find(std::string_view label) {
+  std::lock_guard lock(labels_mutex_);
+  if (!labels_.contains(label)) return nullptr;
+  return std::make_shared<WindowHandle>(*this, std::string(label));
+}
+
+std::shared_ptr<Window> WindowRegistry::handle(const std::string& label) {
+  return std::make_shared<WindowHandle>(*this, label);
+}
+
+WindowEntry* WindowRegistry::entry(std::string_view label) const {
+  auto found = entries_.find(label);
+  return found == entries_.end() ? nullptr : found->second.get();
+}
+
+void WindowRegistry::forget(const std::string& label) {
+  auto found = entries_.find(label);
+  if (found == entries_.end()) return;
+  std::unique_ptr<WindowEntry> gone = std::move(found->second);
+  entries_.erase(found);
+  {
+    std::lock_guard lock(labels_mutex_);
+    labels_.erase(label);
+  }
+  SetWindowLongPtrW(gone->window, GWLP_USERDATA, 0);
+  KillTimer(gone->window, kCrashReloadTimer);
+  if (gone->controller) gone->controller->Close();
+  // A popup whose view never came: the page's request ends without a window.
+  if (gone->serving) gone->serving->deny();
+}
+
+std::vector<std::string> WindowRegistry::labels() const {
+  std::vector<std::string> present;
+  for (const auto& [label, entry] : entries_) present.push_back(label);
+  return present;
+}
+
+void WindowRegistry::close_all() {
+  while (!entries_.empty()) {
+    HWND window = entries_.begin()->second->window;
+    forget(entries_.begin()->first);
+    DestroyWindow(window);
+  }
+}
+
+std::optional<PlacementEntry> WindowRegistry::placement(std::string_view label) const {
+  WindowEntry* found = entry(label);
+  if (found == nullptr) return std::nullopt;
+  bool maximized = IsZoomed(found->window) || found->maximize_on_show;
+  return placement_of(found->window, maximized);
+}
+
+void WindowRegistry::restore_placement(std::string_view label, const RestorePlan& plan) {
+  WindowEntry* found = entry(label);
+  if (found == nullptr) return;
+  HWND window = found->window;
+  if (plan.apply_decorations && !plan.entry.decorated) {
+    LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CAPTION));
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
+  if (plan.apply_position) move_outer(window, plan.position);
+  if (plan.apply_size) resize_inner(window, PhysicalSize{plan.entry.width, plan.entry.height});
+  // The window is not shown yet: it comes up maximized at its first show.
+  if (plan.apply_maximized) found->maximize_on_show = true;
+}
+
+}  // namespace pravela::shell::windows

@@ -1,0 +1,92 @@
+// The failure page of a window whose page could not be loaded, and when it tries again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pravela/shell/outage.hpp"
+
+namespace pravela::shell {
+namespace {
+
+using std::chrono::seconds;
+
+TEST(FailurePage, EachFailureSaysWhyAndOnlyACancelledLoadShowsNothing) {
+  struct Case {
+    const char* name;
+    LoadFailureKind kind;
+    const char* reason_has;
+  };
+  const Case cases[] = {
+      {"refused", LoadFailureKind::Refused, "recusou a conexão"},
+      {"name", LoadFailureKind::NameNotResolved, "não foi encontrado"},
+      {"timeout", LoadFailureKind::TimedOut, "demorou demais"},
+      {"no network", LoadFailureKind::NetworkDown, "Sem conexão com a internet"},
+      {"lost", LoadFailureKind::ConnectionLost, "foi interrompida"},
+      {"certificate", LoadFailureKind::Certificate, "certificado do site não é válido"},
+      {"other", LoadFailureKind::Other, "erro de rede"},
+  };
+  for (const Case& c : cases) {
+    auto page = failure_page(c.kind, "pravela.test");
+    ASSERT_TRUE(page) << c.name;
+    EXPECT_NE(page->reason.find(c.reason_has), std::string::npos) << c.name << ": " << page->reason;
+    EXPECT_EQ(page->retry_label, "Tentar novamente") << c.name;
+  }
+  EXPECT_FALSE(failure_page(LoadFailureKind::Cancelled, "pravela.test"));
+  EXPECT_EQ(failure_page(LoadFailureKind::Refused, "x")->heading,
+            "Não foi possível abrir o painel");
+  EXPECT_EQ(failure_page(LoadFailureKind::Certificate, "x")->heading,
+            "A conexão com o painel não é segura");
+}
+
+TEST(FailurePage, TheDocumentRunsNothingAndCarriesNoMarkupFromTheAddressOrSite) {
+  auto page = failure_page(LoadFailureKind::Refused, "<b>evil</b>");
+  ASSERT_TRUE(page);
+  std::string html =
+      failure_page_html(*page, "https://pravela.test/a?x=\"><script>alert(1)</script>&y='z'");
+  EXPECT_EQ(html.find("<script"), std::string::npos) << html;
+  EXPECT_EQ(html.find("<b>"), std::string::npos) << html;
+  EXPECT_NE(html.find("href=\"https://pravela.test/a?x=&quot;&gt;&lt;script&gt;"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("&#39;z&#39;"), std::string::npos) << html;
+  EXPECT_NE(html.find("default-src 'none'"), std::string::npos) << html;
+  EXPECT_NE(html.find(">Tentar novamente</a>"), std::string::npos) << html;
+}
+
+TEST(Retry, WaitsAFewSecondsThenLongerUpToAMinute) {
+  const std::pair<unsigned, seconds> cases[] = {
+      {0, seconds(5)},  {1, seconds(5)},  {2, seconds(10)}, {3, seconds(20)},
+      {4, seconds(40)}, {5, seconds(60)}, {6, seconds(60)}, {4000000000u, seconds(60)},
+  };
+  for (auto [failures, delay] : cases) EXPECT_EQ(retry_delay(failures), delay) << failures;
+}
+
+TEST(Retry, ComesOnlyWhileTheFailurePageShowsAndNoRetryIsUnderWay) {
+  const OutageState failing{.failed_address = "https://pravela.test/painel", .failures = 2};
+  OutageState loading = failing;
+  loading.retry_loading = true;
+  const OutageState fine{};
+  struct Case {
+    const char* name;
+    const OutageState& state;
+    RetryTrigger trigger;
+    bool network;
+    bool retry;
+  };
+  const Case cases[] = {
+      {"timer", failing, RetryTrigger::Timer, false, true},
+      {"shown", failing, RetryTrigger::WindowShown, false, true},
+      {"network back", failing, RetryTrigger::NetworkBack, true, true},
+      {"network still away", failing, RetryTrigger::NetworkBack, false, false},
+      {"retry under way", loading, RetryTrigger::WindowShown, true, false},
+      {"retry under way, timer", loading, RetryTrigger::Timer, true, false},
+      {"no outage, shown", fine, RetryTrigger::WindowShown, true, false},
+      {"no outage, network", fine, RetryTrigger::NetworkBack, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(retry_now(c.state, c.trigger, c.network), c.retry) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace pravela::shell

@@ -14,7 +14,7 @@ def table(contestants, wan, rounds):
              "same home started again; page sent: start → nginx has sent the page (the engine's "
              "start plus the link's round trips); conns, reqs, KiB down: over the link until "
              "ready."]
-    width = (26, 26, 9, 11, 9, 9, 7, 6, 10, 0)
+    width = (26, 26, 9, 11, 9, 11, 7, 6, 10, 0)
 
     def row(*cells):
         lines.append("".join(str(c).ljust(w) for c, w in zip(cells, width)).rstrip())

@@ -122,6 +122,7 @@ Result<std::unique_ptr<SharedWebContext>> SharedWebContext::create(const std::st
   // dependency of WebKitGTK on Debian), and sees the extension's folder read-only.
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_add_path_to_sandbox(context, self->extension_dir_.c_str(), TRUE);
+  enable_spell_checking(context);
 
   g_signal_connect(context, "initialize-web-extensions",
                    G_CALLBACK(&SharedWebContext::on_initialize_extensions), self.get());
@@ -139,35 +140,6 @@ Result<std::unique_ptr<SharedWebContext>> SharedWebContext::create(const std::st
 
 SharedWebContext::~SharedWebContext() {
   if (context_) g_signal_handlers_disconnect_by_data(context_.get(), this);
-  if (spelling_view_ != nullptr) {
-    g_signal_handlers_disconnect_by_data(spelling_view_, this);
-    g_object_remove_weak_pointer(G_OBJECT(spelling_view_),
-                                 reinterpret_cast<gpointer*>(&spelling_view_));
-  }
-}
-
-void SharedWebContext::enable_spelling_after_first_load(WebKitWebView* view) {
-  if (spelling_requested_) return;
-  spelling_requested_ = true;
-  spelling_view_ = view;
-  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&spelling_view_));
-  g_signal_connect(view, "load-changed", G_CALLBACK(&SharedWebContext::on_first_load_changed),
-                   this);
-}
-
-void SharedWebContext::on_first_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  // A failed load finishes too (WebKit emits FINISHED after load-failed).
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<SharedWebContext*>(data)->enable_spelling();
-}
-
-void SharedWebContext::enable_spelling() {
-  if (spelling_view_ != nullptr) {
-    g_signal_handlers_disconnect_by_data(spelling_view_, this);
-    g_object_remove_weak_pointer(G_OBJECT(spelling_view_),
-                                 reinterpret_cast<gpointer*>(&spelling_view_));
-    spelling_view_ = nullptr;
-  }
-  enable_spell_checking(context_.get());
 }
 
 void SharedWebContext::on_initialize_extensions(WebKitWebContext* context, gpointer data) {

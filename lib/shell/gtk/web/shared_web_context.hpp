@@ -36,9 +36,6 @@ class SharedWebContext {
   // gate_token() at document start.
   const std::string& gate_property() const { return gate_property_; }
   const std::string& gate_token() const { return gate_token_; }
-  // Spell checking loads its dictionaries (several megabytes of them) on the UI thread: it is
-  // turned on once the first view has loaded its page, off the start's path.
-  void enable_spelling_after_first_load(WebKitWebView* view);
 
  private:
   SharedWebContext() = default;
@@ -46,8 +43,6 @@ class SharedWebContext {
   static void on_gate_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_download_started(WebKitWebContext* context, WebKitDownload* download,
                                   gpointer self);
-  static void on_first_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  void enable_spelling();
 
   GObjectPtr<WebKitWebContext> context_;
   SharedWebContextHooks hooks_;
@@ -55,8 +50,6 @@ class SharedWebContext {
   std::string gate_property_;
   std::string gate_token_;
   std::string gate_key_;  // asks the gate scheme; known to the extension, never to a page
-  bool spelling_requested_ = false;
-  WebKitWebView* spelling_view_ = nullptr;  // weak: the view whose first load turns it on
 };
 
 // The folder of the web-process extension for the running executable, or an error naming the

@@ -167,11 +167,9 @@ WebKitWebView* WindowTable::principal_view(const WindowSpec& spec) const {
   add_page_scripts(manager.get(), spec.document_start_scripts, web_context_->gate_property(),
                    web_context_->gate_token());
   auto settings = principal_settings();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                            web_context_->context(), "user-content-manager",
-                                            manager.get(), "settings", settings.get(), nullptr));
-  web_context_->enable_spelling_after_first_load(view);
-  return view;
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_->context(),
+                                      "user-content-manager", manager.get(), "settings",
+                                      settings.get(), nullptr));
 }
 
 WindowEntry& WindowTable::keep(std::unique_ptr<WindowEntry> entry) {

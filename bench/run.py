@@ -39,6 +39,9 @@ def parse():
     parser.add_argument("--switches", type=int, default=5)
     parser.add_argument("--only", default="", help="contestant keys, comma-separated")
     parser.add_argument("--artifacts", default=None)
+    parser.add_argument("--wan", choices=("with", "only", "without"), default="with",
+                        help="the start on a real network (bench/runner/wan.py): beside the other "
+                        "figures, alone, or not at all")
     parser.add_argument("--baseline", default=None, help="another build of the sample program "
                         "(its web-process extension folder beside it), started as one more "
                         "contestant")
@@ -60,7 +63,7 @@ def main():
 
 def inside(args, build, artifacts):
     from harness.world import World
-    from runner import contestants, report, rounds, tree
+    from runner import contestants, report, rounds, tree, wan, wan_report
 
     tree.become_subreaper()
     program = os.path.join(build, "src", "pravela-desktop-sample")
@@ -75,10 +78,15 @@ def inside(args, build, artifacts):
         if args.only:
             keys = set(args.only.split(","))
             found = [c for c in found if c.key in keys]
-        results = rounds.measure(world, found, args)
-        results["command"] = ROUND_TRIP_COMMAND
-        results["url"] = url_benchmark(build)
-        print(report.table(found, results, args), flush=True)
+        if args.wan != "only":
+            results = rounds.measure(world, found, args)
+            results["command"] = ROUND_TRIP_COMMAND
+            results["url"] = url_benchmark(build)
+            print(report.table(found, results, args), flush=True)
+        if args.wan != "without":
+            # Last: it routes the panel's name through the relay for the rest of the run.
+            results = wan.measure(world, found, args, artifacts)
+            print(wan_report.table(found, results, args.rounds), flush=True)
         status = 0
     finally:
         left = world.stop()

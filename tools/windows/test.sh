@@ -27,6 +27,10 @@ trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
 # start beside it.
 WINEPREFIX="$prefix" wineserver -w
 WINEPREFIX="$prefix" wineserver -p
+# The first program under a server starts Wine's own services, which keep the descriptors they
+# were given: started here on /dev/null, they never hold a test's output pipe open (CTest and
+# ninja wait for that pipe to close).
+"$root/tools/windows/wine-run.sh" "$prefix" -- cmd /c exit 0 </dev/null >/dev/null 2>&1
 
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"

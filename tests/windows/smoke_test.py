@@ -243,11 +243,17 @@ class DesktopTests(ShellCase):
         app.expect("ready")
         app.send("open %s://panel/x" % scheme)
         self.assertEqual(app.expect("open-result"), "open-result ok")
+        # The handler's shell makes the file before it writes into it: wait for the words.
         deadline = time.monotonic() + 30
-        while not os.path.exists(target) and time.monotonic() < deadline:
+        opened = ""
+        while time.monotonic() < deadline:
+            if os.path.exists(target):
+                with open(target) as file:
+                    opened = file.read()
+                if "://" in opened:
+                    break
             time.sleep(0.2)
-        with open(target) as opened:
-            self.assertIn("%s://panel/x" % scheme, opened.read())
+        self.assertIn("%s://panel/x" % scheme, opened)
 
 
 if __name__ == "__main__":

@@ -78,7 +78,8 @@ Recorded& recorded();
 // Window labels whose close requests the listener cancels.
 std::vector<std::string>& protected_labels();
 
-// A window spec the tests build: titled with its label, and dropped files left to the page.
+// The settings of a principal window the tests build: titled with its label, and dropped files left
+// to the page.
 shell::WindowSpec principal(const std::string& label, const std::string& address);
 // Builds the window and waits for its page; null (the test failed already) when either fails.
 WebKitWebView* build_and_load(shell::WindowSpec spec);

@@ -174,7 +174,7 @@ void TrayIcon::on_icon_message(WPARAM wparam, LPARAM lparam) {
   const UINT event = LOWORD(lparam);
   const PhysicalPosition at{GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)};
   // The shell's own part: the menu, on the context-menu gesture (right button, or the menu key),
-  // and on a left click when the spec asks for that.
+  // and on a left click when the tray was built to open it that way.
   if (event == WM_CONTEXTMENU || (spec_.menu_on_left_click && event == WM_LBUTTONUP)) open_menu(at);
   if (std::optional<TrayIconEvent> delivered = tray_event(event, at)) {
     if (spec_.on_icon_event) spec_.on_icon_event(app_, *delivered);

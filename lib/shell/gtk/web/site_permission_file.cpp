@@ -12,6 +12,7 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include "common/config_file.hpp"
 #include "common/gobject_ptr.hpp"
 
 namespace pravela::shell::gtk {
@@ -45,21 +46,6 @@ Result<std::string> read_small_file(const std::string& path) {
   ::close(fd);
   text.resize(filled);
   return text;
-}
-
-Status write_whole(const std::string& path, const std::string& text) {
-  GCharPtr folder(g_path_get_dirname(path.c_str()));
-  if (g_mkdir_with_parents(folder.get(), 0700) != 0) {
-    return fail(std::string("cannot create ") + folder.get() + ": " + g_strerror(errno));
-  }
-  GErrorPtr error;
-  if (!g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
-                                static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
-                                                                   G_FILE_SET_CONTENTS_DURABLE),
-                                0600, error.out())) {
-    return fail(error.message());
-  }
-  return {};
 }
 
 }  // namespace
@@ -113,7 +99,7 @@ void SitePermissionFile::remember(const std::string& site, SitePermission kind,
     }
     refused_ = false;
   }
-  if (Status written = write_whole(path_, answers_.serialize()); !written) {
+  if (Status written = write_file_atomically(path_, answers_.serialize()); !written) {
     std::cerr << "Cannot save the site permissions in " << path_ << ": " << written.error().text
               << std::endl;
   }

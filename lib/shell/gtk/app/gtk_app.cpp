@@ -14,34 +14,7 @@
 #include "web/windows.hpp"
 
 namespace pravela::shell::gtk {
-namespace {
-
-template <class... Visitors>
-struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
-// Clang before 17 deduces no aggregate's template arguments by itself (the fuzzing build).
-template <class... Visitors>
-Overloaded(Visitors...) -> Overloaded<Visitors...>;
-
-const char* facility_name(const Facility& facility) {
-  static constexpr const char* kNames[] = {"single-instance guard", "deep-link component",
-                                           "window-placement component", "opener facility",
-                                           "notification facility"};
-  return kNames[facility.index()];
-}
-
-Status error_from(const char* what, const std::exception_ptr& exception) {
-  try {
-    std::rethrow_exception(exception);
-  } catch (const std::exception& error) {
-    return fail(std::string(what) + ": " + error.what());
-  } catch (...) {
-    return fail(std::string(what) + " failed");
-  }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 GtkApp::GtkApp(AppAssembly assembly, const ShellConfig& config, PermissionTable permissions)
     : assembly_(std::move(assembly)), config_(config), state_(std::move(assembly_.state)) {
@@ -69,13 +42,7 @@ Result<GtkApp*> GtkApp::start(AppAssembly assembly, const ShellConfig& config,
 }
 
 Status GtkApp::initialize_facilities() {
-  std::vector<bool> seen(std::variant_size_v<Facility>, false);
-  for (const Facility& facility : assembly_.facilities) {
-    if (seen[facility.index()]) {
-      return fail(std::string("the ") + facility_name(facility) + " is installed twice");
-    }
-    seen[facility.index()] = true;
-  }
+  if (Status distinct = check_facilities(assembly_.facilities); !distinct) return distinct;
   // X11 when there is an X display: Wayland has no window positions and no window icons, so
   // placement and the taskbar dot would be lost (XWayland keeps them).
   if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0') {
@@ -188,58 +155,34 @@ int GtkApp::run() {
   g_idle_add_full(
       G_PRIORITY_HIGH,
       [](gpointer data) noexcept -> gboolean {
-        static_cast<GtkApp*>(data)->run_setup();
+        auto* app = static_cast<GtkApp*>(data);
+        app->lifecycle_.run_setup(*app, app->assembly_.setup);
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
   g_main_loop_run(loop_.get());
   wind_down();
-  return exit_code_.load();
-}
-
-void GtkApp::run_setup() {
-  if (exit_requested_.load()) return;
-  Status status;
-  if (assembly_.setup) {
-    try {
-      status = assembly_.setup(*this);
-    } catch (...) {
-      status = error_from("the setup hook", std::current_exception());
-    }
-  }
-  if (!status) {
-    std::cerr << "Failed to setup app: " << status.error().text << std::endl;
-    setup_failed_ = true;
-    exit(1);
-    return;
-  }
-  ready_ = true;
-  std::vector<ForwardedLaunch> waiting = std::move(pending_);
-  for (ForwardedLaunch& launch : waiting) receive(std::move(launch));
+  return lifecycle_.exit_code();
 }
 
 void GtkApp::receive(ForwardedLaunch launch) {
-  if (exit_requested_.load()) return;
-  if (!ready_) {
-    pending_.push_back(std::move(launch));
-    return;
-  }
-  if (!launch.startup_id.empty()) windows_->set_startup_id(launch.startup_id);
-  // The deep link is announced before the program hears of the launch itself.
-  if (deep_links_) deep_links_->handle_command_line(*this, launch.argv);
-  if (on_second_launch_) on_second_launch_(*this, launch.argv, launch.cwd);
+  lifecycle_.deliver([this, launch = std::move(launch)] {
+    if (!launch.startup_id.empty()) windows_->set_startup_id(launch.startup_id);
+    announce_launch(*this, deep_links_ ? &*deep_links_ : nullptr, on_second_launch_, launch.argv,
+                    launch.cwd);
+  });
 }
 
 void GtkApp::wind_down() {
   for (guint source : signal_sources_) g_source_remove(source);
   signal_sources_.clear();
-  if (placement_ && !setup_failed_) {
+  if (placement_ && !lifecycle_.setup_failed()) {
     // The exit goes on without it; the user only loses the window's place, and is told why.
     if (Status saved = placement_->write(); !saved) {
       std::cerr << "Failed to save the window placement: " << saved.error().text << std::endl;
     }
   }
-  if (!setup_failed_) zoom_->flush();
+  if (!lifecycle_.setup_failed()) zoom_->flush();
   instance_->release();
   tray_.reset();
   windows_->close_all();
@@ -261,8 +204,7 @@ void GtkApp::spawn(std::function<void()> task) {
 }
 
 void GtkApp::exit(int code) {
-  if (exit_requested_.exchange(true)) return;  // the first request decides the code
-  exit_code_.store(code);
+  if (!lifecycle_.request_exit(code)) return;  // the first request decides the code
   // Quitting from inside the loop is always right; posting covers a request made before the
   // loop runs, which a direct quit would miss.
   if (!ui_->post([loop = loop_.get()] {
@@ -302,7 +244,7 @@ Result<Menu> GtkApp::create_menu(std::vector<MenuItem> items) {
 
 Status GtkApp::build_tray(TraySpec spec) {
   return run_on_ui(*ui_, [&]() -> Status {
-    if (exit_requested_.load()) return fail(std::string(kUiThreadGoneText));
+    if (lifecycle_.exit_requested()) return fail(std::string(kUiThreadGoneText));
     if (tray_) return fail("the tray icon is already built");
     Result<GDBusConnection*> bus = instance_->bus();
     if (!bus) return fail("the tray icon needs the session bus: " + bus.error().text);

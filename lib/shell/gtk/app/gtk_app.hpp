@@ -2,7 +2,6 @@
 // builder drives, and the event loop with its wind-down.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,23 +17,14 @@
 #include "desktop/status_notifier.hpp"
 #include "desktop/window_placement.hpp"
 #include "pravela/shell/app.hpp"
+#include "pravela/shell/app_assembly.hpp"
+#include "pravela/shell/app_lifecycle.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "web/zoom_memory.hpp"
 
 namespace pravela::shell::gtk {
 
 class WindowRegistry;
-
-// What the builder hands over.
-struct AppAssembly {
-  std::vector<std::string> argv;
-  std::vector<Facility> facilities;
-  StateRegistry state;
-  CommandHandler command_handler;
-  UiThreadCommands ui_thread_commands;
-  SetupHook setup;
-  WindowListener window_listener;
-};
 
 class GtkApp final : public App {
  public:
@@ -71,7 +61,6 @@ class GtkApp final : public App {
   Status initialize_facilities();
   Status initialize_display();
   Status initialize_windows();
-  void run_setup();
   void receive(ForwardedLaunch launch);
   void wind_down();
 
@@ -96,11 +85,7 @@ class GtkApp final : public App {
 
   GMainLoopPtr loop_;
   std::vector<guint> signal_sources_;
-  bool ready_ = false;                    // UI thread: the setup hook has succeeded
-  std::vector<ForwardedLaunch> pending_;  // UI thread: launches received before that
-  std::atomic<bool> exit_requested_{false};
-  std::atomic<int> exit_code_{0};
-  bool setup_failed_ = false;
+  AppLifecycle lifecycle_;
 };
 
 }  // namespace pravela::shell::gtk

@@ -1,6 +1,5 @@
 #include "pravela/shell/gtk/gtk_shell.hpp"
 
-#include <mutex>
 #include <vector>
 
 #include "app/gtk_app.hpp"
@@ -8,60 +7,19 @@
 namespace pravela::shell::gtk {
 namespace {
 
-// Applications live until the process ends (workers that outlive the loop may still hold
-// one); kept here so that they stay reachable.
-void keep_alive(GtkApp* app) {
-  static std::mutex mutex;
-  static std::vector<GtkApp*> applications;
-  std::lock_guard lock(mutex);
-  applications.push_back(app);
-}
-
-class GtkRunner final : public Runner {
+class GtkAppBuilder final : public AssemblingBuilder {
  public:
-  explicit GtkRunner(GtkApp& app) : app_(app) {}
-  App& app() override { return app_; }
-  int run() override {
-    if (ran_) return 1;  // the loop runs once per application
-    ran_ = true;
-    return app_.run();
-  }
-
- private:
-  GtkApp& app_;
-  bool ran_ = false;
-};
-
-class GtkAppBuilder final : public AppBuilder {
- public:
-  explicit GtkAppBuilder(std::vector<std::string> argv) { assembly_.argv = std::move(argv); }
-
-  void install(Facility facility) override { assembly_.facilities.push_back(std::move(facility)); }
-  StateRegistry& state() override { return assembly_.state; }
-  void set_command_handler(CommandHandler handler) override {
-    assembly_.command_handler = std::move(handler);
-  }
-  void set_ui_thread_commands(UiThreadCommands commands) override {
-    assembly_.ui_thread_commands = std::move(commands);
-  }
-  void set_setup(SetupHook hook) override { assembly_.setup = std::move(hook); }
-  void set_window_listener(WindowListener listener) override {
-    assembly_.window_listener = std::move(listener);
-  }
+  using AssemblingBuilder::AssemblingBuilder;
 
   Result<std::unique_ptr<Runner>> build(const ShellConfig& config,
                                         PermissionTable permissions) override {
-    if (built_) return fail("the application is already built");
-    built_ = true;
-    Result<GtkApp*> app = GtkApp::start(std::move(assembly_), config, std::move(permissions));
+    Result<AppAssembly> assembly = take_assembly();
+    if (!assembly) return failure_of(assembly);
+    Result<GtkApp*> app = GtkApp::start(std::move(*assembly), config, std::move(permissions));
     if (!app) return failure_of(app);
-    keep_alive(*app);
-    return std::make_unique<GtkRunner>(**app);
+    keep_until_exit(*app);
+    return std::make_unique<LoopRunner>(**app, [app = *app] { return app->run(); });
   }
-
- private:
-  AppAssembly assembly_;
-  bool built_ = false;
 };
 
 }  // namespace

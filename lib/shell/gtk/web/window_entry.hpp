@@ -13,6 +13,7 @@
 #include "pravela/shell/crash_reload.hpp"
 #include "pravela/shell/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
+#include "pravela/shell/window_entries.hpp"
 #include "pravela/url/url.hpp"
 #include "web/outage.hpp"
 #include "web/placement_tracker.hpp"
@@ -66,12 +67,6 @@ struct PopupReadiness {
 struct CrashReload {
   CrashReloadRule rule;
   guint waiting_source = 0;
-};
-
-// A close request in progress: the listener may cancel it.
-struct CloseRequest {
-  bool pending = false;
-  bool cancelled = false;
 };
 
 // The hooks of the window's settings; any of them may be empty.
@@ -135,13 +130,7 @@ void focus_view(WindowEntry& entry);
 // A timestamp the window manager accepts for presenting the window (the X server's time).
 guint32 present_time(const WindowEntry& entry);
 
-// The window listener; window_events.cpp. Sends it one event. A close request's event can
-// cancel the close while the listener runs; see request_close.
-void send_window_event(WindowEntry& entry, WindowEventKind kind);
-
-// Asks the listener about closing the window (the user's or the page's request). The entry may
-// be gone afterwards, which counts as kept: there is nothing left to close.
-enum class CloseAnswer { Close, Keep };
-CloseAnswer request_close(WindowEntry& entry);
+// The window listener's events and the close request it may cancel are the shell's
+// (send_window_event, request_close; pravela/shell/window_entries.hpp).
 
 }  // namespace pravela::shell::gtk

@@ -22,14 +22,7 @@ WindowHandle::WindowHandle(WindowTable& registry, std::string label)
 
 template <class Answer, class Operation>
 Answer WindowHandle::with_entry(Operation operation) {
-  auto on_ui = [&]() -> Answer {
-    WindowEntry* entry = registry_.entry(label_);
-    if (entry == nullptr) return fail("window " + label_ + " is gone");
-    return operation(*entry);
-  };
-  UiThread* ui = registry_.ui();
-  if (ui == nullptr) return on_ui();
-  return run_on_ui(*ui, on_ui);
+  return with_window_entry<Answer>(registry_, label_, operation);
 }
 
 Status WindowHandle::show() {

@@ -3,12 +3,8 @@
 // the application sees WindowRegistry (windows.hpp), which forwards to this.
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -20,6 +16,7 @@
 #include "pravela/shell/channel.hpp"
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/window.hpp"
+#include "pravela/shell/window_entries.hpp"
 
 namespace pravela::shell::gtk {
 
@@ -72,12 +69,8 @@ class WindowTable {
   ShellContext& context_;
   std::unique_ptr<SharedWebContext> web_context_;
   std::unique_ptr<CommandChannel> channel_;
-  std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> entries_;  // UI thread
-  std::string startup_id_;                                                    // UI thread
-  std::uint64_t default_popups_ = 0;                                          // UI thread
-
-  mutable std::mutex labels_mutex_;
-  std::set<std::string, std::less<>> labels_;  // mirrors entries_ for find() off the UI thread
+  WindowEntries<WindowEntry> entries_;
+  std::string startup_id_;  // UI thread
 };
 
 }  // namespace pravela::shell::gtk

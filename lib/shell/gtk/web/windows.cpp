@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "pravela/shell/blank_page.hpp"
 #include "pravela/shell/tasks.hpp"
+#include "pravela/shell/window_specs.hpp"
 #include "web/engine_tuning.hpp"
 #include "web/find_bar.hpp"
 #include "web/overlay_icon.hpp"
@@ -19,9 +19,6 @@
 namespace pravela::shell::gtk {
 namespace {
 
-// The size a window gets when its settings name none, in logical pixels.
-constexpr LogicalSize kDefaultInnerSize{1024, 768};
-
 GObjectPtr<WebKitSettings> principal_settings() {
   auto settings = adopt_object(webkit_settings_new());
   // Without this a window.open outside a user gesture never reaches `create`, so the
@@ -29,23 +26,6 @@ GObjectPtr<WebKitSettings> principal_settings() {
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
   tune_engine_settings(settings.get());
   return settings;
-}
-
-Status check_spec(const WindowSpec& spec, const PopupOpener* related) {
-  if (spec.label.empty()) return fail("a window needs a label");
-  if (spec.environment && related == nullptr) {
-    return fail("window " + spec.label + ": the web-view environment is not the shell's");
-  }
-  if (related != nullptr && !spec.document_start_scripts.empty()) {
-    // A related view runs its opener's content manager: scripts of its own cannot be given to
-    // it without giving them to the opener's documents too.
-    return fail("window " + spec.label +
-                " serves a new-window request and cannot have page scripts");
-  }
-  if (spec.inner_size && (spec.inner_size->width == 0 || spec.inner_size->height == 0)) {
-    return fail("window " + spec.label + ": an inner size needs a width and a height");
-  }
-  return {};
 }
 
 WindowHooks take_hooks(WindowSpec& spec) {
@@ -145,7 +125,8 @@ Result<std::shared_ptr<Window>> WindowTable::build(WindowSpec spec) {
 Result<std::shared_ptr<Window>> WindowTable::build_on_ui(WindowSpec spec) {
   if (!web_context_) return fail("the window registry is not initialized");
   const auto* related = dynamic_cast<const PopupOpener*>(spec.environment.get());
-  if (Status usable = check_spec(spec, related); !usable) return std::unexpected(usable.error());
+  if (Status usable = check_window_spec(spec, related != nullptr); !usable)
+    return std::unexpected(usable.error());
   if (entries_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
 
   auto entry = std::make_unique<WindowEntry>();
@@ -178,10 +159,7 @@ WindowEntry& WindowTable::keep(std::unique_ptr<WindowEntry> entry) {
   connect_view_signals(kept);
   connect_window_signals(kept);
   connect_user_input(kept);
-  entries_.emplace(kept.label, std::move(entry));
-  std::lock_guard lock(labels_mutex_);
-  labels_.insert(kept.label);
-  return kept;
+  return entries_.keep(std::move(entry));
 }
 
 Result<std::shared_ptr<Window>> WindowTable::start(WindowEntry& built, const WindowSpec& spec,
@@ -207,31 +185,11 @@ Result<std::shared_ptr<Window>> WindowTable::start(WindowEntry& built, const Win
 
 Result<std::shared_ptr<Window>> WindowTable::build_default_popup(
     std::shared_ptr<const WebViewEnvironment> environment) {
-  std::string label;
-  do {
-    label = "shell-popup-" + std::to_string(default_popups_++);
-  } while (entries_.contains(label));
-  WindowSpec spec{
-      .label = label,
-      .initial_url = blank_page(),
-      .title = "",
-      .inner_size = std::nullopt,
-      .min_inner_size = std::nullopt,
-      .position = std::nullopt,
-      .visible = true,
-      .shell_handles_dropped_files = false,
-      .document_start_scripts = {},
-      .on_navigation = {},
-      .on_new_window = {},
-      .on_download = {},
-      .on_title = [](Window& window, std::string_view title) { ignore(window.set_title(title)); },
-      .environment = std::move(environment)};
-  return build_on_ui(std::move(spec));
+  return build_on_ui(default_popup_spec(entries_.next_popup_label(), std::move(environment)));
 }
 
 std::shared_ptr<Window> WindowTable::find(std::string_view label) {
-  std::lock_guard lock(labels_mutex_);
-  if (!labels_.contains(label)) return nullptr;
+  if (!entries_.has_label(label)) return nullptr;
   return std::make_shared<WindowHandle>(*this, std::string(label));
 }
 
@@ -240,8 +198,7 @@ std::shared_ptr<Window> WindowTable::handle(const std::string& label) {
 }
 
 WindowEntry* WindowTable::entry(std::string_view label) const {
-  auto found = entries_.find(label);
-  return found == entries_.end() ? nullptr : found->second.get();
+  return entries_.find(label);
 }
 
 GtkWindow* WindowTable::gtk_window(std::string_view label) const {
@@ -255,22 +212,16 @@ WebKitWebView* WindowTable::web_view(std::string_view label) const {
 }
 
 void WindowTable::forget(const std::string& label) {
-  auto found = entries_.find(label);
-  if (found == entries_.end()) return;
-  std::unique_ptr<WindowEntry> gone = std::move(found->second);
-  entries_.erase(found);
-  {
-    std::lock_guard lock(labels_mutex_);
-    labels_.erase(label);
-  }
+  std::unique_ptr<WindowEntry> gone = entries_.take(label);
+  if (!gone) return;
   disconnect_signals(*gone);
   detach_entry(*gone);
 }
 
 void WindowTable::close_all() {
   while (!entries_.empty()) {
-    std::string label = entries_.begin()->first;
-    GObjectPtr<GtkWindow> window = entries_.begin()->second->window;
+    std::string label = entries_.first_label();
+    GObjectPtr<GtkWindow> window = entries_.find(label)->window;
     forget(label);
     gtk_widget_destroy(GTK_WIDGET(window.get()));
   }

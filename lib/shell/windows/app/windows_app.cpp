@@ -21,32 +21,8 @@
 namespace pravela::shell::windows {
 namespace {
 
-template <class... Visitors>
-struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
-template <class... Visitors>
-Overloaded(Visitors...) -> Overloaded<Visitors...>;
-
-// The executable's main icon (Part of its resources): the application icon of every window.
+// The executable's main icon (one of its resources): the application icon of every window.
 constexpr int kMainIconResource = 32512;
-
-const char* facility_name(const Facility& facility) {
-  static constexpr const char* kNames[] = {"single-instance guard", "deep-link component",
-                                           "window-placement component", "opener facility",
-                                           "notification facility"};
-  return kNames[facility.index()];
-}
-
-Status error_from(const char* what, const std::exception_ptr& exception) {
-  try {
-    std::rethrow_exception(exception);
-  } catch (const std::exception& error) {
-    return fail(std::string(what) + ": " + error.what());
-  } catch (...) {
-    return fail(std::string(what) + " failed");
-  }
-}
 
 std::wstring placement_path(const std::string& identifier, const std::string& file_name) {
   Result<std::wstring> folder = user_config_folder();
@@ -113,13 +89,7 @@ Status WindowsApp::initialize_process() {
 }
 
 Status WindowsApp::initialize_facilities() {
-  std::vector<bool> seen(std::variant_size_v<Facility>, false);
-  for (const Facility& facility : assembly_.facilities) {
-    if (seen[facility.index()]) {
-      return fail(std::string("the ") + facility_name(facility) + " is installed twice");
-    }
-    seen[facility.index()] = true;
-  }
+  if (Status distinct = check_facilities(assembly_.facilities); !distinct) return distinct;
   for (const Facility& facility : assembly_.facilities) {
     Status done = std::visit(
         Overloaded{[&](const SingleInstanceGuard& guard) -> Status {
@@ -211,49 +181,24 @@ Status WindowsApp::initialize_windows() {
 }
 
 int WindowsApp::run() {
-  ignore(ui_->post([this] { run_setup(); }));
+  ignore(ui_->post([this] { lifecycle_.run_setup(*this, assembly_.setup); }));
   int code = run_message_loop();
   (void)code;  // the code is the one exit() was given; WM_QUIT carries none of ours
   wind_down();
-  return exit_code_.load();
-}
-
-void WindowsApp::run_setup() {
-  if (exit_requested_.load()) return;
-  Status status;
-  if (assembly_.setup) {
-    try {
-      status = assembly_.setup(*this);
-    } catch (...) {
-      status = error_from("the setup hook", std::current_exception());
-    }
-  }
-  if (!status) {
-    std::cerr << "Failed to setup app: " << status.error().text << std::endl;
-    setup_failed_ = true;
-    exit(1);
-    return;
-  }
-  ready_ = true;
-  std::vector<ForwardedLaunch> waiting = std::move(pending_);
-  for (ForwardedLaunch& launch : waiting) receive(std::move(launch));
+  return lifecycle_.exit_code();
 }
 
 void WindowsApp::receive(ForwardedLaunch launch) {
-  if (exit_requested_.load()) return;
-  if (!ready_) {
-    pending_.push_back(std::move(launch));
-    return;
-  }
-  // The deep link is announced before the program hears of the launch itself.
-  if (deep_links_) deep_links_->handle_command_line(*this, launch.argv);
-  if (on_second_launch_) on_second_launch_(*this, launch.argv, launch.cwd);
+  lifecycle_.deliver([this, launch = std::move(launch)] {
+    announce_launch(*this, deep_links_ ? &*deep_links_ : nullptr, on_second_launch_, launch.argv,
+                    launch.cwd);
+  });
 }
 
 void WindowsApp::wind_down() {
   if (wound_down_) return;
   wound_down_ = true;
-  if (placement_ && !setup_failed_) {
+  if (placement_ && !lifecycle_.setup_failed()) {
     // The exit goes on without it; the user only loses the window's place, and is told why.
     if (Status saved = placement_->write(); !saved) {
       std::cerr << "Failed to save the window placement: " << saved.error().text << std::endl;
@@ -281,8 +226,7 @@ void WindowsApp::spawn(std::function<void()> task) {
 }
 
 void WindowsApp::exit(int code) {
-  if (exit_requested_.exchange(true)) return;  // the first request decides the code
-  exit_code_.store(code);
+  if (!lifecycle_.request_exit(code)) return;  // the first request decides the code
   // The loop ends on the UI thread; a request from a worker, or before the loop runs, gets there
   // as a job.
   if (!ui_->post([] { PostQuitMessage(0); })) PostQuitMessage(0);
@@ -318,7 +262,7 @@ Result<Menu> WindowsApp::create_menu(std::vector<MenuItem> items) {
 
 Status WindowsApp::build_tray(TraySpec spec) {
   return run_on_ui(*ui_, [&]() -> Status {
-    if (exit_requested_.load()) return fail(std::string(kUiThreadGoneText));
+    if (lifecycle_.exit_requested()) return fail(std::string(kUiThreadGoneText));
     if (tray_) return fail("the tray icon is already built");
     Result<std::unique_ptr<TrayIcon>> tray =
         TrayIcon::build(std::move(spec), *this, notification_area());

@@ -2,7 +2,6 @@
 // builder drives, and the message loop with its wind-down.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +15,8 @@
 #include "common/context.hpp"
 #include "common/icons.hpp"
 #include "pravela/shell/app.hpp"
+#include "pravela/shell/app_assembly.hpp"
+#include "pravela/shell/app_lifecycle.hpp"
 #include "pravela/shell/deep_links.hpp"
 #include "pravela/shell/tasks.hpp"
 
@@ -27,17 +28,6 @@ class TrayIcon;
 class WebEnvironment;
 class WindowPlacement;
 class WindowRegistry;
-
-// What the builder hands over.
-struct AppAssembly {
-  std::vector<std::string> argv;
-  std::vector<Facility> facilities;
-  StateRegistry state;
-  CommandHandler command_handler;
-  UiThreadCommands ui_thread_commands;
-  SetupHook setup;
-  WindowListener window_listener;
-};
 
 class WindowsApp final : public App {
  public:
@@ -75,7 +65,6 @@ class WindowsApp final : public App {
   Status initialize_facilities();
   Status initialize_icon();
   Status initialize_windows();
-  void run_setup();
   void receive(ForwardedLaunch launch);
   void wind_down();
   NotificationArea& notification_area() const;
@@ -103,12 +92,8 @@ class WindowsApp final : public App {
   std::unique_ptr<TrayIcon> tray_;  // UI thread
 
   bool com_ready_ = false;
-  bool ready_ = false;                    // UI thread: the setup hook has succeeded
-  bool wound_down_ = false;               // UI thread
-  std::vector<ForwardedLaunch> pending_;  // UI thread: launches received before that
-  std::atomic<bool> exit_requested_{false};
-  std::atomic<int> exit_code_{0};
-  bool setup_failed_ = false;
+  bool wound_down_ = false;  // UI thread
+  AppLifecycle lifecycle_;
 };
 
 }  // namespace pravela::shell::windows

@@ -1,4 +1,5 @@
 // The shell's own commands a page may be granted: moving and maximizing its window, printing.
+#include "pravela/shell/window_specs.hpp"
 #include "web/window_entry.hpp"
 #include "web/windows.hpp"
 
@@ -32,14 +33,11 @@ CommandReply print(WindowEntry& entry) {
 }  // namespace
 
 std::optional<CommandReply> WindowRegistry::run_shell_command(const PageCall& call) {
-  bool ours = call.command == kStartDraggingCommand || call.command == kToggleMaximizeCommand ||
-              call.command == kPrintCommand;
-  if (!ours) return std::nullopt;
-  WindowEntry* found = entry(call.window_label);
-  if (found == nullptr) return fail(gone_window_text(call.command));
-  if (call.command == kStartDraggingCommand) return start_dragging(*found);
-  if (call.command == kToggleMaximizeCommand) return toggle_maximize(*found);
-  return print(*found);
+  return run_window_command(*this, call, [](WindowEntry& entry, WindowCommand which) {
+    if (which == WindowCommand::StartDragging) return start_dragging(entry);
+    if (which == WindowCommand::ToggleMaximize) return toggle_maximize(entry);
+    return print(entry);
+  });
 }
 
 }  // namespace pravela::shell::windows

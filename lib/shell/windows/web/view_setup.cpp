@@ -392,42 +392,4 @@ void focus_view(WindowEntry& entry) {
   if (entry.controller) entry.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
-CloseAnswer request_close(WindowEntry& entry) {
-  WindowRegistry* registry = entry.registry;
-  std::string label = entry.label;
-  entry.close = {.pending = true, .cancelled = false};
-  send_window_event(entry, WindowEventKind::CloseRequested);
-  WindowEntry* still = registry->entry(label);
-  if (still == nullptr) return CloseAnswer::Keep;
-  still->close.pending = false;
-  return still->close.cancelled ? CloseAnswer::Keep : CloseAnswer::Close;
-}
-
-void send_window_event(WindowEntry& entry, WindowEventKind kind) {
-  ShellContext& context = *entry.context;
-  if (!context.window_listener || context.app == nullptr) return;
-  WindowRegistry* registry = entry.registry;
-  std::string label = entry.label;
-  WindowEvent event;
-  event.kind = kind;
-  if (kind == WindowEventKind::CloseRequested) {
-    event.cancel_close = [registry, label]() -> Status {
-      auto cancel = [&]() -> Status {
-        WindowEntry* found = registry->entry(label);
-        if (found == nullptr) return fail("window " + label + " is gone");
-        if (!found->close.pending) return fail("window " + label + " has no close request");
-        found->close.cancelled = true;
-        return {};
-      };
-      UiThread* ui = registry->ui();
-      return ui != nullptr ? run_on_ui(*ui, cancel) : cancel();
-    };
-  }
-  std::shared_ptr<Window> window = registry->handle(label);
-  try {
-    context.window_listener(*context.app, *window, event);
-  } catch (...) {
-  }
-}
-
 }  // namespace pravela::shell::windows

@@ -14,6 +14,7 @@
 #include "pravela/shell/crash_reload.hpp"
 #include "pravela/shell/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
+#include "pravela/shell/window_entries.hpp"
 #include "pravela/url/url.hpp"
 #include "web/new_window_request.hpp"
 #include "web/page_documents.hpp"
@@ -22,12 +23,6 @@
 namespace pravela::shell::windows {
 
 class WindowRegistry;
-
-// A close request in progress: the listener may cancel it.
-struct CloseRequest {
-  bool pending = false;
-  bool cancelled = false;
-};
 
 struct WindowEntry {
   WindowRegistry* registry = nullptr;
@@ -75,12 +70,7 @@ void start_view(WindowEntry& entry, ICoreWebView2Environment* environment);
 void fit_view(WindowEntry& entry);
 void focus_view(WindowEntry& entry);
 
-// Sends the window listener one event.
-void send_window_event(WindowEntry& entry, WindowEventKind kind);
-
-// Asks the listener about closing the window (the user's or the page's request). The entry may
-// be gone afterwards, which counts as kept: there is nothing left to close.
-enum class CloseAnswer { Close, Keep };
-CloseAnswer request_close(WindowEntry& entry);
+// The window listener's events and the close request it may cancel are the shell's
+// (send_window_event, request_close; pravela/shell/window_entries.hpp).
 
 }  // namespace pravela::shell::windows

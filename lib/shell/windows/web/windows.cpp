@@ -4,8 +4,8 @@
 
 #include "common/dpi.hpp"
 #include "common/wide.hpp"
-#include "pravela/shell/blank_page.hpp"
 #include "pravela/shell/tasks.hpp"
+#include "pravela/shell/window_specs.hpp"
 #include "web/web_environment.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_geometry.hpp"
@@ -15,8 +15,6 @@ namespace pravela::shell::windows {
 namespace {
 
 constexpr wchar_t kClassName[] = L"Pravela.Window";
-// The size a window gets when its settings name none, in logical pixels.
-constexpr LogicalSize kDefaultInnerSize{1024, 768};
 constexpr UINT_PTR kCrashReloadTimer = 1;
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
@@ -33,21 +31,6 @@ ATOM register_class() {
     return RegisterClassExW(&window_class);
   }();
   return atom;
-}
-
-Status check_spec(const WindowSpec& spec, const NewWindowRequest* request) {
-  if (spec.label.empty()) return fail("a window needs a label");
-  if (spec.environment && request == nullptr) {
-    return fail("window " + spec.label + ": the web-view environment is not the shell's");
-  }
-  if (request != nullptr && !spec.document_start_scripts.empty()) {
-    return fail("window " + spec.label +
-                " serves a new-window request and cannot have page scripts");
-  }
-  if (spec.inner_size && (spec.inner_size->width == 0 || spec.inner_size->height == 0)) {
-    return fail("window " + spec.label + ": an inner size needs a width and a height");
-  }
-  return {};
 }
 
 void on_min_max_info(WindowEntry& entry, MINMAXINFO& info) {
@@ -173,7 +156,8 @@ Result<std::shared_ptr<Window>> WindowRegistry::build(WindowSpec spec) {
 Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   auto* request =
       const_cast<NewWindowRequest*>(dynamic_cast<const NewWindowRequest*>(spec.environment.get()));
-  if (Status usable = check_spec(spec, request); !usable) return std::unexpected(usable.error());
+  if (Status usable = check_window_spec(spec, request != nullptr); !usable)
+    return std::unexpected(usable.error());
   if (entries_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
   if (register_class() == 0) return fail(last_error_text("the window class"));
   if (request != nullptr && !request->open()) {
@@ -207,11 +191,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   }
   WindowEntry& built = *made;
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&built));
-  entries_.emplace(built.label, std::move(made));
-  {
-    std::lock_guard lock(labels_mutex_);
-    labels_.insert(built.label);
-  }
+  entries_.keep(std::move(made));
   if (request != nullptr && request->claim()) {
     // The page's request waits for this view; it gets the address the page asked for itself.
     built.serving = std::static_pointer_cast<NewWindowRequest>(
@@ -233,31 +213,11 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
 
 Result<std::shared_ptr<Window>> WindowRegistry::build_default_popup(
     std::shared_ptr<const WebViewEnvironment> environment) {
-  std::string label;
-  do {
-    label = "shell-popup-" + std::to_string(default_popups_++);
-  } while (entries_.contains(label));
-  WindowSpec spec{
-      .label = label,
-      .initial_url = blank_page(),
-      .title = "",
-      .inner_size = std::nullopt,
-      .min_inner_size = std::nullopt,
-      .position = std::nullopt,
-      .visible = true,
-      .shell_handles_dropped_files = false,
-      .document_start_scripts = {},
-      .on_navigation = {},
-      .on_new_window = {},
-      .on_download = {},
-      .on_title = [](Window& window, std::string_view title) { ignore(window.set_title(title)); },
-      .environment = std::move(environment)};
-  return build_on_ui(std::move(spec));
+  return build_on_ui(default_popup_spec(entries_.next_popup_label(), std::move(environment)));
 }
 
 std::shared_ptr<Window> WindowRegistry::find(std::string_view label) {
-  std::lock_guard lock(labels_mutex_);
-  if (!labels_.contains(label)) return nullptr;
+  if (!entries_.has_label(label)) return nullptr;
   return std::make_shared<WindowHandle>(*this, std::string(label));
 }
 
@@ -266,19 +226,12 @@ std::shared_ptr<Window> WindowRegistry::handle(const std::string& label) {
 }
 
 WindowEntry* WindowRegistry::entry(std::string_view label) const {
-  auto found = entries_.find(label);
-  return found == entries_.end() ? nullptr : found->second.get();
+  return entries_.find(label);
 }
 
 void WindowRegistry::forget(const std::string& label) {
-  auto found = entries_.find(label);
-  if (found == entries_.end()) return;
-  std::unique_ptr<WindowEntry> gone = std::move(found->second);
-  entries_.erase(found);
-  {
-    std::lock_guard lock(labels_mutex_);
-    labels_.erase(label);
-  }
+  std::unique_ptr<WindowEntry> gone = entries_.take(label);
+  if (!gone) return;
   SetWindowLongPtrW(gone->window, GWLP_USERDATA, 0);
   KillTimer(gone->window, kCrashReloadTimer);
   if (gone->controller) gone->controller->Close();
@@ -287,15 +240,14 @@ void WindowRegistry::forget(const std::string& label) {
 }
 
 std::vector<std::string> WindowRegistry::labels() const {
-  std::vector<std::string> present;
-  for (const auto& [label, entry] : entries_) present.push_back(label);
-  return present;
+  return entries_.labels();
 }
 
 void WindowRegistry::close_all() {
   while (!entries_.empty()) {
-    HWND window = entries_.begin()->second->window;
-    forget(entries_.begin()->first);
+    std::string label = entries_.first_label();
+    HWND window = entries_.find(label)->window;
+    forget(label);
     DestroyWindow(window);
   }
 }

@@ -3,12 +3,8 @@
 // thread at every call.
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +16,7 @@
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/placement.hpp"
 #include "pravela/shell/window.hpp"
+#include "pravela/shell/window_entries.hpp"
 #include "web/webview2.hpp"
 
 namespace pravela::shell::windows {
@@ -69,11 +66,7 @@ class WindowRegistry {
   ShellContext& context_;
   WebEnvironment* environment_;
   std::unique_ptr<CommandChannel> channel_;
-  std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> entries_;  // UI thread
-  std::uint64_t default_popups_ = 0;                                          // UI thread
-
-  mutable std::mutex labels_mutex_;
-  std::set<std::string, std::less<>> labels_;  // mirrors entries_ for find() off the UI thread
+  WindowEntries<WindowEntry> entries_;
 };
 
 }  // namespace pravela::shell::windows

@@ -1,0 +1,46 @@
+// What every back-end decides the same way about the windows it builds: which settings it
+// refuses, the size a window gets when they name none, the settings of a popup the shell opens
+// by itself, and which page calls are the shell's own window commands.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pravela/shell/channel.hpp"
+#include "pravela/shell/error.hpp"
+#include "pravela/shell/geometry.hpp"
+#include "pravela/shell/window.hpp"
+
+namespace pravela::shell {
+
+// The size a window gets when its settings name none, in logical pixels.
+inline constexpr LogicalSize kDefaultInnerSize{1024, 768};
+
+// Refuses settings a back-end cannot build: no label, an environment that is not the shell's
+// own new-window request, page scripts on a window that serves one (its view runs its opener's
+// scripts), an inner size without a width or a height.
+Status check_window_spec(const WindowSpec& spec, bool serves_request);
+
+// A new-window request from a window without a new-window hook: a plain visible popup, as a
+// browser would open it, whose title follows its page's.
+WindowSpec default_popup_spec(std::string label,
+                              std::shared_ptr<const WebViewEnvironment> environment);
+
+enum class WindowCommand { StartDragging, ToggleMaximize, Print };
+// nullopt for a command that is not one of the shell's own.
+std::optional<WindowCommand> window_command_of(std::string_view command);
+
+// The shell command runner of a back-end: the calling window's entry given to `run`, nullopt
+// for a command that is not the shell's, the channel's text when the window is gone.
+template <class Registry, class Run>
+std::optional<CommandReply> run_window_command(Registry& registry, const PageCall& call, Run run) {
+  std::optional<WindowCommand> which = window_command_of(call.command);
+  if (!which) return std::nullopt;
+  auto* found = registry.entry(call.window_label);
+  if (found == nullptr) return fail(gone_window_text(call.command));
+  return run(*found, *which);
+}
+
+}  // namespace pravela::shell

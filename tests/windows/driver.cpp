@@ -7,7 +7,8 @@
 // Environment: DRIVER_ID (identifier). Commands: exit CODE | window LABEL | geometry LABEL |
 // move LABEL X Y | size LABEL W H | maximize LABEL | minimize-state LABEL | hide LABEL |
 // show LABEL | tray | click | taskbar-restart | notify TITLE<TAB>BODY | overlay LABEL on|off | open
-// URL
+// URL | key LABEL F11|ESC (the key pressed in the window) | screen LABEL (its frame, and whether
+// it covers its monitor)
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -114,6 +115,39 @@ void report_geometry(App& app, const std::string& label) {
       (*maximized ? "maximized" : "restored"));
 }
 
+// The top-level window of a label, found as the user's tools would: by class and title.
+HWND window_of(const std::string& label) {
+  std::wstring title = to_wide("Driver " + label);
+  return FindWindowW(L"Pravela.Window", title.c_str());
+}
+
+void press_key(const std::string& label, const std::string& name) {
+  HWND window = window_of(label);
+  if (window == nullptr) {
+    say("key error no window");
+    return;
+  }
+  // Sent, not posted: the window has handled the key when the answer comes.
+  SendMessageW(window, WM_KEYDOWN, name == "F11" ? VK_F11 : VK_ESCAPE, 1);
+  say("key ok");
+}
+
+void report_screen(const std::string& label) {
+  HWND window = window_of(label);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  RECT rect{};
+  if (window == nullptr || !GetWindowRect(window, &rect) ||
+      !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    say("screen error no window");
+    return;
+  }
+  bool framed = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+  bool covers = EqualRect(&rect, &monitor.rcMonitor) != FALSE;
+  say(std::string("screen ") + (framed ? "framed" : "frameless") + " " +
+      (covers ? "covers-monitor" : "inside-monitor"));
+}
+
 Status on_window(App& app, const std::string& label, auto operation) {
   std::shared_ptr<Window> window = app.find_window(label);
   if (!window) return fail("no window");
@@ -165,6 +199,13 @@ void run_command(App& app, const std::string& line) {
     say("overlay-result " + outcome(on_window(app, label, [&](Window& window) {
           return window.set_overlay_icon(dot);
         })));
+  } else if (command == "key") {
+    std::string name;
+    words >> label >> name;
+    press_key(label, name);
+  } else if (command == "screen") {
+    words >> label;
+    report_screen(label);
   } else if (command == "tray") {
     say("tray " + outcome(build_tray(app)));
   } else if (command == "click") {

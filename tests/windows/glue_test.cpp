@@ -15,6 +15,7 @@
 #include "web/navigation_glue.hpp"
 #include "web/new_window_request.hpp"
 #include "web/page_calls.hpp"
+#include "web/permission_glue.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -393,6 +394,45 @@ TEST_F(PageCalls, AnAnswerAfterTheDocumentLeftIsForAGoneDocument) {
   ASSERT_EQ(answers.size(), 1u);
   // The window's answer path posts only what still reaches its document.
   EXPECT_FALSE(documents.reaches(answers[0].generation, answers[0].token));
+}
+
+// --- permission requests --------------------------------------------------------------------
+
+TEST(PermissionRequests, OnlyTheProgramsOwnPagesGetTheQuestion) {
+  PermissionTable table;
+  table.allowed["desktop.notify"].push_back(
+      CommandGrant{.window = "main",
+                   .webview = "main",
+                   .page = *url::UrlPattern::parse("https://pravela.test/*")});
+  const std::optional<url::Url> panel = url::parse("https://pravela.test/panel");
+  const std::optional<url::Url> foreign = url::parse("https://example.test/");
+  struct Row {
+    const char* name;
+    std::optional<url::Url> committed;
+    bool principal;
+    COREWEBVIEW2_PERMISSION_KIND kind;
+    COREWEBVIEW2_PERMISSION_STATE expected;
+  };
+  const Row rows[] = {
+      {"panel camera asks", panel, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
+       COREWEBVIEW2_PERMISSION_STATE_DEFAULT},
+      {"panel notifications allowed", panel, true, COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS,
+       COREWEBVIEW2_PERMISSION_STATE_ALLOW},
+      {"foreign camera refused", foreign, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
+       COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {"popup refused", panel, false, COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION,
+       COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {"nothing committed refused", std::nullopt, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
+       COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {"unknown kind refused", panel, true,
+       COREWEBVIEW2_PERMISSION_KIND_MIDI_SYSTEM_EXCLUSIVE_MESSAGES,
+       COREWEBVIEW2_PERMISSION_STATE_DENY},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(permission_answer(table, "main", row.committed, row.principal, row.kind),
+              row.expected)
+        << row.name;
+  }
 }
 
 }  // namespace

@@ -186,6 +186,51 @@ class WindowTests(ShellCase):
         self.assertEqual((width, height), (600, 450))  # the size still applies
 
 
+    def test_full_screen_covers_the_monitor_and_is_remembered(self):
+        app = self.driver()
+        app.expect("ready")
+        app.send("window main")
+        app.expect("window ok")
+        app.send("move main 150 160")
+        app.send("size main 600 450")
+        app.expect("size ok")
+        app.send("key main ESC")  # windowed, Escape is the page's
+        app.expect("key ok")
+        app.send("screen main")
+        self.assertEqual(app.expect("screen "), "screen framed inside-monitor")
+        app.send("key main F11")
+        app.expect("key ok")
+        app.send("screen main")
+        self.assertEqual(app.expect("screen "), "screen frameless covers-monitor")
+        app.send("exit 0")
+        self.assertEqual(app.proc.wait(timeout=60), 0)
+        with open(self.placement_file()) as source:
+            saved = json.load(source)["main"]
+        self.assertTrue(saved["fullscreen"])
+        self.assertTrue(saved["decorated"])
+        # The place under the full screen, where leaving it comes back to.
+        self.assertEqual((saved["x"], saved["y"], saved["width"], saved["height"]),
+                         (150, 160, 600, 450))
+
+        again = self.driver()
+        again.expect("ready")
+        again.send("window main")
+        again.expect("window ok")
+        again.send("screen main")
+        self.assertEqual(again.expect("screen "), "screen frameless covers-monitor")
+        again.send("key main ESC")
+        again.expect("key ok")
+        again.send("screen main")
+        self.assertEqual(again.expect("screen "), "screen framed inside-monitor")
+        again.send("geometry main")
+        self.assertEqual(again.expect("geometry "),
+                         "geometry 150 160 600 450 visible normal restored")
+        again.send("exit 0")
+        self.assertEqual(again.proc.wait(timeout=60), 0)
+        with open(self.placement_file()) as source:
+            self.assertFalse(json.load(source)["main"]["fullscreen"])
+
+
 class DesktopTests(ShellCase):
     def test_tray_icon_is_added_and_a_left_click_reaches_the_program(self):
         app = self.driver()

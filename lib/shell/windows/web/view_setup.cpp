@@ -10,8 +10,10 @@
 #include "web/channel_protocol.hpp"
 #include "web/com_callback.hpp"
 #include "web/download_glue.hpp"
+#include "web/full_screen.hpp"
 #include "web/navigation_glue.hpp"
 #include "web/page_calls.hpp"
+#include "web/permission_glue.hpp"
 #include "web/window_entry.hpp"
 #include "web/windows.hpp"
 
@@ -52,6 +54,19 @@ void apply_settings(WindowEntry& entry) {
     // Off for the shell: dropped files reach the page's own drag-and-drop handling.
     drops->put_AllowExternalDrop(entry.shell_handles_dropped_files ? FALSE : TRUE);
   }
+}
+
+// The runtime's own browser keys (reload, zoom, find, print, history) stay its own; F11 and
+// Escape go through the shared key table. F11 is the shell's alone; Escape also reaches the page.
+void on_key_pressed(WindowEntry& entry, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+  COREWEBVIEW2_KEY_EVENT_KIND kind{};
+  UINT key = 0;
+  if (FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key))) return;
+  if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN &&
+      kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN) {
+    return;
+  }
+  if (act_on_full_screen_key(entry, key) && key == VK_F11) args->put_Handled(TRUE);
 }
 
 void on_process_failed(WindowEntry& entry, ICoreWebView2ProcessFailedEventArgs* args) {
@@ -278,6 +293,44 @@ void subscribe(WindowEntry& entry) {
         });
       },
       [&](auto* handler) { return view->add_WindowCloseRequested(handler, &token); });
+  using FullScreenChanged = Handler<ICoreWebView2ContainsFullScreenElementChangedEventHandler,
+                                    IID_ICoreWebView2ContainsFullScreenElementChangedEventHandler,
+                                    ICoreWebView2*, IUnknown*>;
+  FullScreenChanged::attach(
+      [=](ICoreWebView2* sender, IUnknown*) {
+        BOOL contains = FALSE;
+        if (FAILED(sender->get_ContainsFullScreenElement(&contains))) return S_OK;
+        return with_entry(registry, label, [&](WindowEntry& found) {
+          element_full_screen_changed(found, contains != FALSE);
+        });
+      },
+      [&](auto* handler) { return view->add_ContainsFullScreenElementChanged(handler, &token); });
+  using KeyPressed =
+      Handler<ICoreWebView2AcceleratorKeyPressedEventHandler,
+              IID_ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
+              ICoreWebView2AcceleratorKeyPressedEventArgs*>;
+  KeyPressed::attach(
+      [=](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+        return with_entry(registry, label,
+                          [&](WindowEntry& found) { on_key_pressed(found, args); });
+      },
+      [&](auto* handler) { return entry.controller->add_AcceleratorKeyPressed(handler, &token); });
+  using PermissionRequested = Handler<ICoreWebView2PermissionRequestedEventHandler,
+                                      IID_ICoreWebView2PermissionRequestedEventHandler,
+                                      ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs*>;
+  PermissionRequested::attach(
+      [=](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+        bool answered = false;
+        with_entry(registry, label, [&](WindowEntry& found) {
+          answered = true;
+          answer_permission_request(found.context->permissions, found.label, found.committed,
+                                    found.channel_window, args);
+        });
+        // A window that is gone asks nothing of anyone.
+        if (!answered) args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+        return S_OK;
+      },
+      [&](auto* handler) { return view->add_PermissionRequested(handler, &token); });
   if (auto downloads = entry.view.query<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
     using DownloadStarting = Handler<ICoreWebView2DownloadStartingEventHandler,
                                      IID_ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,

@@ -24,6 +24,16 @@ namespace pravela::shell::windows {
 
 class WindowRegistry;
 
+// The window's full screen (full_screen.hpp): what it covers, and what it gives back on leaving.
+struct FullScreen {
+  bool window = false;                 // the window lies over its monitor, without its frame
+  bool element = false;                // a page element holds the full screen
+  bool window_before_element = false;  // the user's own full screen when the element took it
+  bool restore_maximized = false;
+  LONG_PTR saved_style = 0;
+  WINDOWPLACEMENT saved_placement{};
+};
+
 struct WindowEntry {
   WindowRegistry* registry = nullptr;
   ShellContext* context = nullptr;
@@ -59,6 +69,7 @@ struct WindowEntry {
   bool maximize_on_show = false;  // maximized while hidden: shown maximized
   std::optional<RgbaImage> overlay;
   CloseRequest close;
+  FullScreen full_screen;
 };
 
 // The entry of a window of the registry (null when none).

@@ -15,10 +15,7 @@ DWORD ex_style_of(HWND window) {
 
 // The restored rectangle in screen coordinates. The placement's own is in workspace coordinates
 // (relative to the work area of its monitor), which differ when the taskbar is at the top or left.
-RECT restored_rect(HWND window) {
-  WINDOWPLACEMENT placement{};
-  placement.length = sizeof placement;
-  GetWindowPlacement(window, &placement);
+RECT screen_rect_of(HWND window, const WINDOWPLACEMENT& placement) {
   RECT rect = placement.rcNormalPosition;
   if ((ex_style_of(window) & WS_EX_TOOLWINDOW) == 0) {
     MONITORINFO info{};
@@ -31,9 +28,32 @@ RECT restored_rect(HWND window) {
   return rect;
 }
 
+RECT restored_rect(HWND window) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(window, &placement);
+  return screen_rect_of(window, placement);
+}
+
+SIZE frame_extra(HWND window, DWORD style) {
+  return outer_size_for(SIZE{0, 0}, style, ex_style_of(window), dpi_of(window));
+}
+
 SIZE frame_extra(HWND window) {
-  SIZE outer = outer_size_for(SIZE{0, 0}, style_of(window), ex_style_of(window), dpi_of(window));
-  return outer;
+  return frame_extra(window, style_of(window));
+}
+
+PlacementEntry entry_for(RECT restored, SIZE extra, PhysicalPosition now, bool maximized) {
+  PlacementEntry entry;
+  entry.width = static_cast<std::uint32_t>(std::max(0L, restored.right - restored.left - extra.cx));
+  entry.height =
+      static_cast<std::uint32_t>(std::max(0L, restored.bottom - restored.top - extra.cy));
+  entry.x = maximized ? now.x : restored.left;
+  entry.y = maximized ? now.y : restored.top;
+  entry.prev_x = restored.left;
+  entry.prev_y = restored.top;
+  entry.maximized = maximized;
+  return entry;
 }
 
 bool in_place(HWND window) {
@@ -98,21 +118,25 @@ void move_outer(HWND window, PhysicalPosition position) {
 }
 
 PlacementEntry placement_of(HWND window, bool maximized) {
-  RECT restored = restored_rect(window);
-  SIZE extra = frame_extra(window);
-  PhysicalPosition now = outer_position(window);
-  PlacementEntry entry;
-  entry.width = static_cast<std::uint32_t>(std::max(0L, restored.right - restored.left - extra.cx));
-  entry.height =
-      static_cast<std::uint32_t>(std::max(0L, restored.bottom - restored.top - extra.cy));
-  entry.x = maximized ? now.x : restored.left;
-  entry.y = maximized ? now.y : restored.top;
-  entry.prev_x = restored.left;
-  entry.prev_y = restored.top;
-  entry.maximized = maximized;
+  PlacementEntry entry =
+      entry_for(restored_rect(window), frame_extra(window), outer_position(window), maximized);
   entry.visible = IsWindowVisible(window) != FALSE;
   entry.decorated = (style_of(window) & WS_CAPTION) == WS_CAPTION;
-  entry.fullscreen = false;  // the shell has no full-screen mode of its own
+  entry.fullscreen = false;
+  return entry;
+}
+
+PlacementEntry placement_under_full_screen(HWND window, const WINDOWPLACEMENT& saved,
+                                           LONG_PTR saved_style, bool maximized) {
+  const auto style = static_cast<DWORD>(saved_style);
+  RECT restored = screen_rect_of(window, saved);
+  // The maximized place is not known while the window covers its monitor: the restored one
+  // stands for it, which is where a maximized window comes back to anyway.
+  PlacementEntry entry = entry_for(restored, frame_extra(window, style),
+                                   PhysicalPosition{restored.left, restored.top}, maximized);
+  entry.visible = IsWindowVisible(window) != FALSE;
+  entry.decorated = (style & WS_CAPTION) == WS_CAPTION;
+  entry.fullscreen = true;
   return entry;
 }
 

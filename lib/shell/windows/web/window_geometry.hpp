@@ -25,5 +25,8 @@ void move_outer(HWND window, PhysicalPosition position);
 // What the placement file keeps of the window now: its restored place and size (also while it is
 // maximized, minimized or hidden), where it is, and whether it is maximized.
 PlacementEntry placement_of(HWND window, bool maximized);
+// The same for a window in full screen, from the style and placement it had before.
+PlacementEntry placement_under_full_screen(HWND window, const WINDOWPLACEMENT& saved,
+                                           LONG_PTR saved_style, bool maximized);
 
 }  // namespace pravela::shell::windows

@@ -48,8 +48,10 @@ Status WindowHandle::show() {
 
 Status WindowHandle::hide() {
   return with_entry<Status>([](WindowEntry& entry) -> Status {
-    // A maximized window hidden comes back maximized.
-    if (shown(entry) && IsZoomed(entry.window)) entry.maximize_on_show = true;
+    // A maximized window hidden comes back maximized (one in full screen keeps it for leaving).
+    if (shown(entry) && IsZoomed(entry.window) && !entry.full_screen.window) {
+      entry.maximize_on_show = true;
+    }
     ShowWindow(entry.window, SW_HIDE);
     return {};
   });

@@ -6,6 +6,7 @@
 #include "common/wide.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "pravela/shell/window_specs.hpp"
+#include "web/full_screen.hpp"
 #include "web/web_environment.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_geometry.hpp"
@@ -79,6 +80,11 @@ std::optional<LRESULT> handle_message(WindowEntry& entry, UINT message, WPARAM w
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      // Keys reach the window itself while its view is hidden or not made yet.
+      if (act_on_full_screen_key(entry, static_cast<UINT>(wparam))) return 0;
+      return std::nullopt;
     case WM_CLOSE:
       if (request_close(entry) == CloseAnswer::Close) DestroyWindow(entry.window);
       return 0;
@@ -255,6 +261,13 @@ void WindowRegistry::close_all() {
 std::optional<PlacementEntry> WindowRegistry::placement(std::string_view label) const {
   WindowEntry* found = entry(label);
   if (found == nullptr) return std::nullopt;
+  if (const FullScreen& screen = found->full_screen; screen.window) {
+    PlacementEntry under = placement_under_full_screen(
+        found->window, screen.saved_placement, screen.saved_style, screen.restore_maximized);
+    // A page element's full screen is the page's: the window is remembered as it was under it.
+    under.fullscreen = !screen.element || screen.window_before_element;
+    return under;
+  }
   bool maximized = IsZoomed(found->window) || found->maximize_on_show;
   return placement_of(found->window, maximized);
 }
@@ -273,6 +286,7 @@ void WindowRegistry::restore_placement(std::string_view label, const RestorePlan
   if (plan.apply_size) resize_inner(window, PhysicalSize{plan.entry.width, plan.entry.height});
   // The window is not shown yet: it comes up maximized at its first show.
   if (plan.apply_maximized) found->maximize_on_show = true;
+  if (plan.apply_fullscreen) enter_full_screen(*found);
 }
 
 }  // namespace pravela::shell::windows

@@ -145,13 +145,7 @@ Status GtkApp::initialize_display() {
     if (!icon) return fail("the application icon cannot be read: " + icon.error().text);
     icons_.push_back(std::move(*icon));
   }
-  // Dialogs and any window the program did not make take these; the window manager and the
-  // taskbar pick the size for their scale from the list.
-  std::vector<GObjectPtr<GdkPixbuf>> pixbufs = window_icons(icons_, std::nullopt);
-  GList* list = nullptr;
-  for (auto& pixbuf : pixbufs) list = g_list_append(list, pixbuf.get());
-  gtk_window_set_default_icon_list(list);  // takes its own references
-  g_list_free(list);
+  apply_default_window_icons(icons_);
   return {};
 }
 

@@ -43,6 +43,13 @@ int side(GdkPixbuf* pixbuf) {
   return std::max(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf));
 }
 
+// The list GTK takes, borrowing the pixbufs.
+GList* pixbuf_list(const std::vector<GObjectPtr<GdkPixbuf>>& icons) {
+  GList* list = nullptr;
+  for (const auto& icon : icons) list = g_list_append(list, icon.get());
+  return list;
+}
+
 }  // namespace
 
 std::vector<GObjectPtr<GdkPixbuf>> window_icons(const std::vector<RgbaImage>& bases,
@@ -79,9 +86,15 @@ std::vector<GObjectPtr<GdkPixbuf>> window_icons(const std::vector<RgbaImage>& ba
 void apply_window_icon(GtkWindow* window, const std::vector<RgbaImage>& bases,
                        const std::optional<RgbaImage>& overlay) {
   std::vector<GObjectPtr<GdkPixbuf>> icons = window_icons(bases, overlay);
-  GList* list = nullptr;
-  for (auto& icon : icons) list = g_list_append(list, icon.get());
+  GList* list = pixbuf_list(icons);
   gtk_window_set_icon_list(window, list);  // takes its own references
+  g_list_free(list);
+}
+
+void apply_default_window_icons(const std::vector<RgbaImage>& bases) {
+  std::vector<GObjectPtr<GdkPixbuf>> icons = window_icons(bases, std::nullopt);
+  GList* list = pixbuf_list(icons);
+  gtk_window_set_default_icon_list(list);  // takes its own references
   g_list_free(list);
 }
 

@@ -18,6 +18,10 @@ namespace pravela::shell::gtk {
 std::vector<GObjectPtr<GdkPixbuf>> window_icons(const std::vector<RgbaImage>& bases,
                                                 const std::optional<RgbaImage>& overlay);
 
+// Every size for dialogs and any window the program did not make: the window manager and the
+// taskbar pick the size for their scale from the list.
+void apply_default_window_icons(const std::vector<RgbaImage>& bases);
+
 // Sets the window's icons; nothing at all when there is neither base nor overlay.
 void apply_window_icon(GtkWindow* window, const std::vector<RgbaImage>& bases,
                        const std::optional<RgbaImage>& overlay);

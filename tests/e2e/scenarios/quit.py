@@ -8,7 +8,7 @@ import signal
 import subprocess
 import time
 
-from harness.procs import cmdline
+from harness.procs import cmdline, table
 from harness.scenario import Scenario
 from scenarios.faults_web import descendants, web_processes
 
@@ -209,9 +209,13 @@ class NothingLeftBehind(Scenario):
                 self.home = self.world.new_home(name)
                 program, window = self.start_and_show()
                 prepare(program, window)
-                self.assertTrue(self.engine(program), "the engine's processes are running")
+                engine = self.engine(program)
+                self.assertTrue(engine, "the engine's processes are running")
                 leave(program)
                 self.assert_ended_cleanly(program, 0)
+                # Also those that would have left the program's process group.
+                self.assertEqual([pid for pid in engine if table().get(pid)], [],
+                                 "engine processes outlived the program")
 
 
 def placement_text(**members):

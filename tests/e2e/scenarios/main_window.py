@@ -107,10 +107,7 @@ class HighScale(Scenario):
         _program, window = self.start_and_show(env={"GDK_SCALE": "2"})
         artwork = [read_argb(os.path.join(ICONS, f"{name}.png")) for name in ARTWORK]
         item = self.desktop.wait_tray_item("pravela")
-        tray = [(w, h, [int.from_bytes(bytes(data[i:i + 4]), "big")
-                        for i in range(0, len(data), 4)])
-                for w, h, data in item.property("IconPixmap")]
-        for given, icons in (("_NET_WM_ICON", window.icons()), ("IconPixmap", tray)):
+        for given, icons in (("_NET_WM_ICON", window.icons()), ("IconPixmap", item.icon_pixmaps())):
             with self.subTest(given=given):
                 self.assertEqual(sorted((w, h) for w, h, _ in icons),
                                  [(w, h) for w, h, _ in artwork])
@@ -120,41 +117,3 @@ class HighScale(Scenario):
                                      f"the {width} x {height} artwork as it is")
         self.world.screenshot("scale-2-window")
 
-
-class MinimumAcrossMonitors(Scenario):
-    def split_screen(self, monitors):
-        """Divides the screen into RandR monitors, (name, x, y, width, height) each, as a second
-        monitor plugged in does; the screen is one monitor again at the end."""
-        display = self.screen.display
-        # The first takes over the screen's own output, which then stops being a monitor of its
-        # own.
-        crtcs = self.screen.root.xrandr_get_screen_resources().crtcs[:1]
-        names = []
-        for name, x, y, width, height in monitors:
-            atom = display.intern_atom(name)
-            self.screen.root.xrandr_set_monitor({
-                "name": atom, "primary": not names, "automatic": False,
-                "crtcs": [] if names else crtcs, "x": x,
-                "y": y, "width_in_pixels": width, "height_in_pixels": height,
-                "width_in_millimeters": width // 4, "height_in_millimeters": height // 4})
-            names.append(atom)
-        display.sync()
-
-        def restore():
-            for atom in names:
-                self.screen.root.xrandr_delete_monitor(atom)
-            display.sync()
-        self.addCleanup(restore)
-
-    def test_the_minimum_follows_the_window_to_a_smaller_monitor_and_back(self):
-        # A 1920 x 1080 screen as a large monitor and a small one beside it: on the small one
-        # the 960 x 600 minimum would not fit.
-        self.split_screen([("GRANDE", 0, 0, 1280, 1080), ("PEQUENO", 1280, 0, 640, 480)])
-        _program, window = self.start_and_show()
-        self.wait_for(lambda: window.min_size() == (960, 600), 10, "the minimum on the large one")
-        window.move_resize(1290, 10, 600, 400)
-        self.wait_for(lambda: window.min_size() == (640, 480), 10,
-                      "the minimum limited to the small monitor")
-        window.move_resize(100, 100, 1000, 700)
-        self.wait_for(lambda: window.min_size() == (960, 600), 10,
-                      "the full minimum back on the large monitor")

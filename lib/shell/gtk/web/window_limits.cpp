@@ -72,11 +72,13 @@ void refit_on_move(GtkWindow* window) {
 
 void apply_minimum_size(GtkWindow* window, LogicalSize minimum) {
   if (WindowLimits* limits = limits_of(window)) {
-    *limits = WindowLimits{.minimum = minimum};
+    *limits = WindowLimits{
+        .minimum = minimum, .monitor = nullptr, .area = std::nullopt, .applied = false};
     fit(window, *limits);
     return;
   }
-  auto* limits = new WindowLimits{.minimum = minimum};
+  auto* limits = new WindowLimits{
+      .minimum = minimum, .monitor = nullptr, .area = std::nullopt, .applied = false};
   g_object_set_data_full(G_OBJECT(window), kLimitsKey, limits,
                          [](gpointer data) noexcept { delete static_cast<WindowLimits*>(data); });
   fit(window, *limits);

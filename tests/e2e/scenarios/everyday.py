@@ -12,6 +12,8 @@ from harness.scenario import Scenario
 from scenarios.quit import placement_text
 
 PAGE = "/panel/everyday"
+# The spell checker starts this long after the first page has loaded (kSpellingStartDelay).
+SPELLING_START_SECONDS = 2
 
 
 class Everyday(Scenario):
@@ -287,6 +289,7 @@ class Everyday(Scenario):
     # -- spell checking --------------------------------------------------------------------
     def test_a_misspelt_word_gets_suggestions_in_the_menu(self):
         program, window, page = self.start_on_page()
+        time.sleep(SPELLING_START_SECONDS + 1)
         # The checker marks a word once the field has been edited: type at its end.
         page.eval("(() => { const f = document.getElementById('field'); f.focus();"
                   " f.setSelectionRange(f.value.length, f.value.length); })()")

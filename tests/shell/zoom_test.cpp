@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                                R"({"main": "1.25", "a": true, "b": null, "c": {}, "d": 0.1, "e": 6,
                      "f": -1, "": 1.5, "backoffice": 3})",
                                {{"backoffice", 3.0}}},
-                      FileCase{"HugeNumber", R"({"main": 1e400})", {}}));
+                      // The JSON reader refuses a number past a double as it refuses bad text.
+                      FileCase{"HugeNumber", R"({"main": 1e400})", {}, true}));
 
 TEST(ZoomFile, WritesWhatItReadsLeavingOutTheDefault) {
   ZoomLevels levels{{"main", 1.25}, {"backoffice", 0.67}, {"other", kDefaultZoom}};

@@ -40,7 +40,8 @@ def read_argb(path):
             left = line[x - bpp] if x >= bpp else 0
             up = previous[x]
             up_left = previous[x - bpp] if x >= bpp else 0
-            line[x] = (line[x] + (0, left, up, (left + up) // 2, _paeth(left, up, up_left))[kind]) & 0xFF
+            predicted = (0, left, up, (left + up) // 2, _paeth(left, up, up_left))[kind]
+            line[x] = (line[x] + predicted) & 0xFF
         pixels.extend((line[x + 3] << 24) | (line[x] << 16) | (line[x + 1] << 8) | line[x + 2]
                       for x in range(0, stride, 4))
         previous = line

@@ -116,4 +116,3 @@ class HighScale(Scenario):
                     self.assertEqual(by_size[(width, height)], pixels,
                                      f"the {width} x {height} artwork as it is")
         self.world.screenshot("scale-2-window")
-

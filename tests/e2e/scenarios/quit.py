@@ -130,7 +130,9 @@ SLOW_DOWNLOAD = "/_e2e/download/slow?name=lento.bin&size=1048576&seconds=30"
 # flush when the program goes.
 BUSY_STORAGE = """(() => {
     const big = 'x'.repeat(100000);
-    setInterval(() => { for (let i = 0; i < 10; i++) localStorage.setItem('k' + i, big + Date.now()); }, 5);
+    setInterval(() => {
+        for (let i = 0; i < 10; i++) localStorage.setItem('k' + i, big + Date.now());
+    }, 5);
     const open = indexedDB.open('busy', 1);
     open.onupgradeneeded = () => open.result.createObjectStore('s');
     open.onsuccess = () => setInterval(() => {

@@ -5,13 +5,21 @@
 namespace pravela::shell {
 namespace {
 
-constexpr std::string_view kHeading = "Não foi possível abrir o painel";
-constexpr std::string_view kUnsafeHeading = "A conexão com o painel não é segura";
+// What the texts call the page, by whose it is.
+struct PageNames {
+  std::string_view heading;
+  std::string_view unsafe_heading;
+  std::string_view not_opened;  // ends the certificate's reason
+};
+constexpr PageNames kProgramPage{"Não foi possível abrir o painel",
+                                 "A conexão com o painel não é segura", "o painel não será aberto"};
+constexpr PageNames kOtherPage{"Não foi possível abrir a página",
+                               "A conexão com a página não é segura", "a página não será aberta"};
 
 constexpr std::chrono::seconds kFirstRetry{5};
 constexpr std::chrono::seconds kLongestRetry{60};
 
-std::string reason_for(LoadFailureKind kind, std::string_view site) {
+std::string reason_for(LoadFailureKind kind, std::string_view site, const PageNames& names) {
   std::string name(site);
   switch (kind) {
     case LoadFailureKind::Refused:
@@ -27,8 +35,8 @@ std::string reason_for(LoadFailureKind kind, std::string_view site) {
       return "A conexão com " + name + " foi interrompida antes da resposta.";
     case LoadFailureKind::Certificate:
       return "Não foi possível confirmar a identidade de " + name +
-             ": o certificado do site não é válido. Para proteger os seus dados, o painel não "
-             "será aberto enquanto isso não for corrigido.";
+             ": o certificado do site não é válido. Para proteger os seus dados, " +
+             std::string(names.not_opened) + " enquanto isso não for corrigido.";
     case LoadFailureKind::Other:
     case LoadFailureKind::Cancelled:
       break;
@@ -74,13 +82,15 @@ constexpr std::string_view kStyle =
 
 }  // namespace
 
-std::optional<FailurePage> failure_page(LoadFailureKind kind, std::string_view site) {
+std::optional<FailurePage> failure_page(LoadFailureKind kind, std::string_view site,
+                                        FailedPage whose) {
   if (kind == LoadFailureKind::Cancelled) return std::nullopt;
+  const PageNames& names = whose == FailedPage::Program ? kProgramPage : kOtherPage;
   const bool unsafe = kind == LoadFailureKind::Certificate;
-  std::string heading(unsafe ? kUnsafeHeading : kHeading);
+  std::string heading(unsafe ? names.unsafe_heading : names.heading);
   return FailurePage{.title = heading,
                      .heading = heading,
-                     .reason = reason_for(kind, site),
+                     .reason = reason_for(kind, site, names),
                      .retry_label = "Tentar novamente"};
 }
 

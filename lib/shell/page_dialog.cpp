@@ -1,10 +1,20 @@
 #include "pravela/shell/page_dialog.hpp"
 
 namespace pravela::shell {
+namespace {
+
+// As browsers word it, so the user reads who speaks before what is said.
+std::string title_for(std::string_view window_title, const DialogAsker& asker) {
+  if (asker.own_page) return std::string(window_title);
+  if (asker.site.empty()) return "Uma página diz";
+  return asker.site + " diz";
+}
+
+}  // namespace
 
 PageDialogText page_dialog_text(PageDialogKind kind, std::string_view window_title,
-                                std::string_view page_message) {
-  PageDialogText text{.title = std::string(window_title),
+                                const DialogAsker& asker, std::string_view page_message) {
+  PageDialogText text{.title = title_for(window_title, asker),
                       .message = std::string(page_message),
                       .accept_label = "OK",
                       .cancel_label = "Cancelar"};

@@ -39,10 +39,12 @@ double zoom_out(double level) {
   return kSteps.front();
 }
 
-ZoomLevels parse_zoom_levels(std::string_view text) {
+Result<ZoomLevels> parse_zoom_levels(std::string_view text) {
   ZoomLevels levels;
+  if (text.empty()) return levels;
   nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (document.is_discarded() || !document.is_object()) return levels;
+  if (document.is_discarded()) return fail("the text is not JSON");
+  if (!document.is_object()) return fail("the text is not a JSON object");
   for (const auto& [label, value] : document.items()) {
     if (label.empty() || !value.is_number()) continue;
     double level = value.get<double>();

@@ -1,5 +1,6 @@
 #include "core/startup.hpp"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +18,12 @@
 namespace pravela::core {
 namespace {
 
-// The application icon at the size a taskbar shows: the badge dot is drawn for this size.
-inline constexpr std::string_view kApplicationIconResource = "icons/app-32.png";
+// The application icon at every size it is drawn at: at scale 2 a 32-pixel slot shows the 64,
+// and a dock asks for 128 or 256.
+inline constexpr std::array<std::string_view, 7> kApplicationIconResources = {
+    "icons/app-16.png", "icons/app-24.png",  "icons/app-32.png",  "icons/app-48.png",
+    "icons/app-64.png", "icons/128x128.png", "icons/app-256.png",
+};
 
 shell::WindowPlacementComponent placement_component() {
   shell::WindowPlacementComponent placement;
@@ -62,7 +67,9 @@ shell::ShellConfig shell_config() {
   for (std::string_view scheme : config::kDeepLinkSchemes) {
     shell_config.deep_link_schemes.emplace_back(scheme);
   }
-  if (auto icon = resources::find(kApplicationIconResource)) shell_config.window_icon_png = *icon;
+  for (std::string_view name : kApplicationIconResources) {
+    if (auto icon = resources::find(name)) shell_config.window_icon_pngs.push_back(*icon);
+  }
   return shell_config;
 }
 

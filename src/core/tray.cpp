@@ -13,12 +13,16 @@
 namespace pravela::core {
 namespace {
 
-shell::Result<shell::RgbaImage> tray_image(shell::App& app) {
-  if (std::optional<shell::RgbaImage> icon = app.default_window_icon()) return std::move(*icon);
+shell::Result<std::vector<shell::RgbaImage>> tray_images(shell::App& app) {
+  std::vector<shell::RgbaImage> icons = app.default_window_icons();
+  if (!icons.empty()) return icons;
   // Decoded only now: most desktops hand the shell an application icon.
   std::optional<std::span<const unsigned char>> png = resources::find(kTrayFallbackImage);
   if (!png) return shell::fail("missing embedded resource " + std::string(kTrayFallbackImage));
-  return app.decode_png(*png);
+  shell::Result<shell::RgbaImage> image = app.decode_png(*png);
+  if (!image) return shell::failure_of(image);
+  icons.push_back(std::move(*image));
+  return icons;
 }
 
 }  // namespace
@@ -39,9 +43,9 @@ shell::Status build_tray(shell::App& app) {
   spec.menu = std::move(*menu);
   spec.on_menu_event = on_tray_menu_event;
 
-  shell::Result<shell::RgbaImage> image = tray_image(app);
-  if (!image) return shell::failure_of(image);
-  spec.image = std::move(*image);
+  shell::Result<std::vector<shell::RgbaImage>> images = tray_images(app);
+  if (!images) return shell::failure_of(images);
+  spec.images = std::move(*images);
 
   spec.menu_on_left_click = false;
   spec.on_icon_event = on_tray_icon_event;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -55,7 +58,16 @@ TEST_F(Startup, InstallsTheFacilitiesInOrderAndRegistersTheCallbacks) {
   EXPECT_EQ(builder().config()->identifier, config::kIdentifier);
   EXPECT_EQ(builder().config()->product_name, "Pravela");
   EXPECT_EQ(builder().config()->deep_link_schemes, Calls{"pravela"});
-  EXPECT_FALSE(builder().config()->window_icon_png.empty());
+  // Every size the artwork has, the large ones for high scales included.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> icon_sizes;
+  for (std::span<const unsigned char> png : builder().config()->window_icon_pngs) {
+    shell::Result<shell::RgbaImage> icon = app().decode_png(png);
+    ASSERT_TRUE(icon.has_value()) << icon.error().text;
+    icon_sizes.emplace_back(icon->width, icon->height);
+  }
+  EXPECT_EQ(icon_sizes,
+            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                {16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
   ASSERT_TRUE(builder().permissions().has_value());
   EXPECT_EQ(builder().permissions()->allowed.size(), config::permission_table().allowed.size());
   // Only the badge skips the worker: the other two wait on the launcher and the bus.
@@ -88,7 +100,7 @@ TEST_F(Startup, SetupBuildsTheMainWindowThenTheTray) {
                            "app.create_menu_item(open, Abrir a Pravela, enabled)",
                            "app.create_menu_item(quit, Sair, enabled)",
                            "app.create_menu(open, quit)",
-                           "app.default_window_icon()",
+                           "app.default_window_icons()",
                            "app.decode_png(...)",
                            "app.build_tray(pravela)",
                        }));
@@ -153,12 +165,15 @@ TEST_F(Startup, AFailedStepEndsSetupThere) {
 }
 
 TEST_F(Startup, TheDefaultWindowIconSparesTheFallbackImage) {
-  shell::RgbaImage icon{std::vector<std::uint8_t>(32 * 32 * 4, 0x7f), 32, 32};
-  app().set_default_window_icon(icon);
+  std::vector<shell::RgbaImage> icons = {
+      {std::vector<std::uint8_t>(32 * 32 * 4, 0x7f), 32, 32},
+      {std::vector<std::uint8_t>(64 * 64 * 4, 0x3f), 64, 64},
+  };
+  app().set_default_window_icons(icons);
   app().fail("app.decode_png", "must not be needed");
   ASSERT_EQ(start(), FakeApp::kStillRunning);
   ASSERT_TRUE(app().tray().has_value());
-  EXPECT_EQ(app().tray()->image, icon);
+  EXPECT_EQ(app().tray()->images, icons);
 }
 
 TEST_F(Startup, ASecondInstanceHandsOverItsCommandLineAndEnds) {

@@ -45,10 +45,10 @@ TEST_F(Tray, HasTheTwoItemsTheTooltipAndTheFallbackImage) {
   EXPECT_FALSE(tray.menu_on_left_click);
   EXPECT_TRUE(tray.on_menu_event && tray.on_icon_event);
   // No default window icon on the fake: the built-in 44 x 44 image, decoded.
-  ASSERT_TRUE(tray.image.has_value());
-  EXPECT_EQ(tray.image->width, 44u);
-  EXPECT_EQ(tray.image->height, 44u);
-  EXPECT_EQ(tray.image->rgba.size(), 44u * 44u * 4u);
+  ASSERT_EQ(tray.images.size(), 1u);
+  EXPECT_EQ(tray.images[0].width, 44u);
+  EXPECT_EQ(tray.images[0].height, 44u);
+  EXPECT_EQ(tray.images[0].rgba.size(), 44u * 44u * 4u);
 }
 
 struct IconEventCase {

@@ -254,7 +254,7 @@ TEST(FakeApp, TrayAndMenuEventsReachTheirHandlers) {
   ASSERT_TRUE(menu);
   TraySpec tray{.id = "pravela",
                 .tooltip = "Pravela",
-                .image = std::nullopt,
+                .images = {},
                 .menu = *menu,
                 .menu_on_left_click = false,
                 .on_menu_event =

@@ -26,20 +26,46 @@ TEST(FailurePage, EachFailureSaysWhyAndOnlyACancelledLoadShowsNothing) {
       {"other", LoadFailureKind::Other, "erro de rede"},
   };
   for (const Case& c : cases) {
-    auto page = failure_page(c.kind, "pravela.test");
+    auto page = failure_page(c.kind, "pravela.test", FailedPage::Program);
     ASSERT_TRUE(page) << c.name;
     EXPECT_NE(page->reason.find(c.reason_has), std::string::npos) << c.name << ": " << page->reason;
     EXPECT_EQ(page->retry_label, "Tentar novamente") << c.name;
   }
-  EXPECT_FALSE(failure_page(LoadFailureKind::Cancelled, "pravela.test"));
-  EXPECT_EQ(failure_page(LoadFailureKind::Refused, "x")->heading,
-            "Não foi possível abrir o painel");
-  EXPECT_EQ(failure_page(LoadFailureKind::Certificate, "x")->heading,
-            "A conexão com o painel não é segura");
+  EXPECT_FALSE(failure_page(LoadFailureKind::Cancelled, "pravela.test", FailedPage::Program));
+}
+
+TEST(FailurePage, OnlyTheProgramsOwnPageIsCalledThePanel) {
+  struct Case {
+    const char* name;
+    LoadFailureKind kind;
+    FailedPage whose;
+    const char* heading;
+    const char* reason_has;
+  };
+  const Case cases[] = {
+      {"panel down", LoadFailureKind::Refused, FailedPage::Program,
+       "Não foi possível abrir o painel", "recusou"},
+      {"panel certificate", LoadFailureKind::Certificate, FailedPage::Program,
+       "A conexão com o painel não é segura", "o painel não será aberto"},
+      {"a foreign page down", LoadFailureKind::ConnectionLost, FailedPage::Other,
+       "Não foi possível abrir a página", "interrompida"},
+      {"a foreign page's certificate", LoadFailureKind::Certificate, FailedPage::Other,
+       "A conexão com a página não é segura", "a página não será aberta"},
+  };
+  for (const Case& c : cases) {
+    auto page = failure_page(c.kind, "x.test", c.whose);
+    ASSERT_TRUE(page) << c.name;
+    EXPECT_EQ(page->heading, c.heading) << c.name;
+    EXPECT_EQ(page->title, c.heading) << c.name;
+    EXPECT_NE(page->reason.find(c.reason_has), std::string::npos) << c.name << ": " << page->reason;
+    if (c.whose == FailedPage::Other) {
+      EXPECT_EQ(page->reason.find("painel"), std::string::npos) << c.name << ": " << page->reason;
+    }
+  }
 }
 
 TEST(FailurePage, TheDocumentRunsNothingAndCarriesNoMarkupFromTheAddressOrSite) {
-  auto page = failure_page(LoadFailureKind::Refused, "<b>evil</b>");
+  auto page = failure_page(LoadFailureKind::Refused, "<b>evil</b>", FailedPage::Other);
   ASSERT_TRUE(page);
   std::string html =
       failure_page_html(*page, "https://pravela.test/a?x=\"><script>alert(1)</script>&y='z'");

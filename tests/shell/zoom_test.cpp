@@ -35,6 +35,7 @@ struct FileCase {
   const char* name;
   const char* text;
   ZoomLevels expected;
+  bool refused = false;  // not a zoom file at all: kept aside rather than written over
 };
 
 void PrintTo(const FileCase& c, std::ostream* out) {
@@ -44,7 +45,11 @@ void PrintTo(const FileCase& c, std::ostream* out) {
 class ZoomFileTable : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(ZoomFileTable, ReadsWhatIsUsable) {
-  EXPECT_EQ(parse_zoom_levels(GetParam().text), GetParam().expected);
+  Result<ZoomLevels> read = parse_zoom_levels(GetParam().text);
+  ASSERT_EQ(!read, GetParam().refused) << (read ? "" : read.error().text);
+  if (read) {
+    EXPECT_EQ(*read, GetParam().expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,18 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
                                R"({"main": 1.25, "backoffice": 0.9})",
                                {{"backoffice", 0.9}, {"main", 1.25}}},
                       FileCase{"AnIntegerIsALevel", R"({"main": 2})", {{"main", 2.0}}},
-                      FileCase{"Empty", "", {}}, FileCase{"NotJson", "{\"main\": 1.25", {}},
-                      FileCase{"NotAnObject", "[1.25]", {}}, FileCase{"Null", "null", {}},
+                      FileCase{"Empty", "", {}}, FileCase{"NotJson", "{\"main\": 1.25", {}, true},
+                      FileCase{"NotAnObject", "[1.25]", {}, true},
+                      FileCase{"Null", "null", {}, true},
                       FileCase{"BadMembersAlone",
                                R"({"main": "1.25", "a": true, "b": null, "c": {}, "d": 0.1, "e": 6,
                      "f": -1, "": 1.5, "backoffice": 3})",
                                {{"backoffice", 3.0}}},
-                      FileCase{"HugeNumber", R"({"main": 1e400})", {}}));
+                      // The JSON reader refuses a number past a double as it refuses bad text.
+                      FileCase{"HugeNumber", R"({"main": 1e400})", {}, true}));
 
 TEST(ZoomFile, WritesWhatItReadsLeavingOutTheDefault) {
   ZoomLevels levels{{"main", 1.25}, {"backoffice", 0.67}, {"other", kDefaultZoom}};
-  ZoomLevels read = parse_zoom_levels(serialize_zoom_levels(levels));
-  EXPECT_EQ(read, (ZoomLevels{{"main", 1.25}, {"backoffice", 0.67}}));
+  Result<ZoomLevels> read = parse_zoom_levels(serialize_zoom_levels(levels));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, (ZoomLevels{{"main", 1.25}, {"backoffice", 0.67}}));
 }
 
 }  // namespace

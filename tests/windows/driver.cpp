@@ -269,7 +269,7 @@ int main() {
   ShellConfig config{.identifier = id != nullptr ? id : "test.pravela.driver",
                      .product_name = "Pravela",
                      .deep_link_schemes = {"pravela"},
-                     .window_icon_png = {}};
+                     .window_icon_pngs = {}};
   Result<std::unique_ptr<Runner>> runner = builder->build(config, PermissionTable{});
   if (!runner) {
     std::cerr << "build failed: " << runner.error().text << std::endl;

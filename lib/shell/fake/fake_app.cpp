@@ -159,9 +159,9 @@ Status FakeApp::build_tray(TraySpec spec) {
   return {};
 }
 
-std::optional<RgbaImage> FakeApp::default_window_icon() {
-  record("app", "default_window_icon");
-  return default_icon_;
+std::vector<RgbaImage> FakeApp::default_window_icons() {
+  record("app", "default_window_icons");
+  return default_icons_;
 }
 
 Result<RgbaImage> FakeApp::decode_png(std::span<const unsigned char> png) {

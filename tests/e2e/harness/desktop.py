@@ -101,6 +101,13 @@ class TrayItem:
     def icon_sizes(self):
         return [(w, h) for w, h, _data in self.property("IconPixmap")]
 
+    def icon_pixmaps(self):
+        """IconPixmap with its pixels: (width, height, [ARGB, ...]) per size, as window.icons()."""
+        value = self.proxy.Get(ITEM, "IconPixmap", dbus_interface=PROPERTIES, byte_arrays=True)
+        return [(int(w), int(h), [int.from_bytes(data[i:i + 4], "big")
+                                  for i in range(0, len(data), 4)])
+                for w, h, data in value]
+
     def activate(self, x=0, y=0):
         """What a host does on a left click."""
         self.proxy.Activate(dbus.Int32(x), dbus.Int32(y), dbus_interface=ITEM)

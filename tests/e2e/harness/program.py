@@ -9,19 +9,21 @@ MAIN_TITLE = "Pravela"
 
 
 class Program:
-    def __init__(self, world, path, home, args=(), name="program"):
+    def __init__(self, world, path, home, args=(), name="program", env=None):
         self.world = world
         self.path = path
         self.home = home
         self.args = list(args)
         self.name = name
+        self.env = dict(env or {})
         self.group = None
 
     def start(self):
         if not os.access(self.path, os.X_OK):
             raise AssertionError(f"the program is not built: {self.path}")
         self.group = self.world.procs.start(self.name, [self.path, *self.args],
-                                            self.home.env(self.world), cwd=self.home.home)
+                                            {**self.home.env(self.world), **self.env},
+                                            cwd=self.home.home)
         return self
 
     @property

@@ -24,16 +24,18 @@ class Scenario(unittest.TestCase):
         self.since = self.sites.mark()
         self.programs = []
 
-    def start_program(self, *args, home=None, name=None):
-        """Starts the sample build as the test's user (or `home`); returns the Program."""
+    def start_program(self, *args, home=None, name=None, env=None):
+        """Starts the sample build as the test's user (or `home`), with `env` added to the
+        user's environment (GDK_SCALE: a high-resolution screen); returns the Program."""
         program = self.world.program(home or self.home, args,
-                                     name or f"{self.id().rsplit('.', 1)[-1]}-{len(self.programs)}")
+                                     name or f"{self.id().rsplit('.', 1)[-1]}-{len(self.programs)}",
+                                     env)
         self.programs.append(program)
         return program.start()
 
-    def start_and_show(self, *args):
+    def start_and_show(self, *args, env=None):
         """Starts the program and waits for its main window on screen and the panel loaded."""
-        program = self.start_program(*args)
+        program = self.start_program(*args, env=env)
         try:
             window = program.main_window(timeout=self.START_TIMEOUT)
         except TimeoutError:

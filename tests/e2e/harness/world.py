@@ -169,11 +169,11 @@ class World:
         return Home(os.path.join(self.run_dir, "homes", f"{self.homes:02d}-{safe}"),
                     self.identifier).create()
 
-    def program(self, home, args=(), name="program"):
+    def program(self, home, args=(), name="program", env=None):
         """The sample build of the program, not started yet."""
         if not self.program_path:
             raise AssertionError("no program given to the world")
-        return Program(self, self.program_path, home, args, name)
+        return Program(self, self.program_path, home, args, name, env)
 
     def installed_tree(self):
         """The prefix of `cmake --install` from the build given with --install-from, made once

@@ -12,6 +12,8 @@ from harness.scenario import Scenario
 from scenarios.quit import placement_text
 
 PAGE = "/panel/everyday"
+# The spell checker starts this long after the first page has loaded (kSpellingStartDelay).
+SPELLING_START_SECONDS = 2
 
 
 class Everyday(Scenario):
@@ -144,14 +146,57 @@ class Everyday(Scenario):
         self.wait_for(lambda: abs(self.inner_width(panel) - round(width / 1.1)) <= 1, 10,
                       "the panel at 110 % after a restart")
 
-    def test_a_bad_zoom_file_opens_at_100_percent_and_is_replaced(self):
-        os.makedirs(os.path.dirname(self.zoom_file()), exist_ok=True)
-        with open(self.zoom_file(), "w", encoding="utf-8") as f:
-            f.write('{"main": "huge", ')
-        program, window, page = self.start_on_page()
-        self.assertEqual(self.inner_width(page), window.size()[0])
-        self.screen.press("Control_L", "minus")
-        self.wait_for(lambda: self.zoom_levels() == {"main": 0.9}, 10, "the zoom file rewritten")
+    def test_a_zoom_file_that_does_not_read_is_refused_and_kept_aside(self):
+        # Each row: what stands at the file's place, and how to tell it is kept as it was. An
+        # older ".invalid" from an earlier refusal is kept too.
+        def plant_text(path):
+            with open(path, "w", encoding="utf-8") as f:
+                f.write('{"main": "huge", ')
+            return lambda aside: open(aside, encoding="utf-8").read() == '{"main": "huge", '
+
+        def plant_link(path):
+            target = os.path.join(self.home.home, "zoom-elsewhere.json")
+            with open(target, "w", encoding="utf-8") as f:
+                f.write('{"main": 2.0}\n')
+            os.symlink(target, path)
+            return lambda aside: os.readlink(aside) == target
+
+        def plant_folder(path):
+            os.mkdir(path)
+            with open(os.path.join(path, "kept"), "w", encoding="utf-8") as f:
+                f.write("x")
+            return lambda aside: os.path.isfile(os.path.join(aside, "kept"))
+
+        for name, plant in (("text", plant_text), ("link", plant_link), ("folder", plant_folder)):
+            with self.subTest(name):
+                for earlier in self.programs:
+                    earlier.stop()
+                path = self.zoom_file()
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                for old in os.listdir(os.path.dirname(path)):
+                    if old.startswith(".window-zoom.json"):
+                        full = os.path.join(os.path.dirname(path), old)
+                        if os.path.isdir(full) and not os.path.islink(full):
+                            os.rename(full, full + "-done")
+                        else:
+                            os.remove(full)
+                with open(path + ".invalid", "w", encoding="utf-8") as f:
+                    f.write("an earlier refusal")
+                kept = plant(path)
+                program, window, page = self.start_on_page()
+                self.assertEqual(self.inner_width(page), window.size()[0])
+                self.screen.press("Control_L", "minus")
+                self.wait_for(lambda: self.zoom_levels() == {"main": 0.9}, 10,
+                              "the zoom file written anew")
+                asides = [os.path.join(os.path.dirname(path), n)
+                          for n in os.listdir(os.path.dirname(path))
+                          if n.startswith(".window-zoom.json.invalid")]
+                self.assertTrue(any(kept(a) for a in asides if a != path + ".invalid"),
+                                f"what stood there is kept aside: {asides}")
+                with open(path + ".invalid", encoding="utf-8") as f:
+                    self.assertEqual(f.read(), "an earlier refusal")
+                program.terminate()
+                self.assertIn(".window-zoom.json", program.output())
 
     # -- find ------------------------------------------------------------------------------
     def test_find_bar_next_previous_and_escape(self):
@@ -244,6 +289,7 @@ class Everyday(Scenario):
     # -- spell checking --------------------------------------------------------------------
     def test_a_misspelt_word_gets_suggestions_in_the_menu(self):
         program, window, page = self.start_on_page()
+        time.sleep(SPELLING_START_SECONDS + 1)
         # The checker marks a word once the field has been edited: type at its end.
         page.eval("(() => { const f = document.getElementById('field'); f.focus();"
                   " f.setSelectionRange(f.value.length, f.value.length); })()")

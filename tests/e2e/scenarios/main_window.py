@@ -1,7 +1,13 @@
 """The main window as the user meets it: the panel at its size and title, the minimum size, the
 page hidden while the window is minimized or closed, and the tray that brings it back."""
 
+import os
+
+from harness.png import read_argb
 from harness.scenario import Scenario
+
+ICONS = os.path.join(os.path.dirname(__file__), "..", "..", "..", "icons")
+ARTWORK = ["app-16", "app-24", "app-32", "app-48", "app-64", "128x128", "app-256"]
 
 
 class MainWindow(Scenario):
@@ -92,3 +98,21 @@ class CloseAndTray(Scenario):
         self.assertEqual([(e["label"], e["enabled"], e["type"]) for e in menu],
                          [("Abrir a Pravela", True, "standard"), ("Sair", True, "standard")])
         self.assertEqual([e["children"] for e in menu], [[], []], "no submenus")
+
+
+class HighScale(Scenario):
+    def test_at_scale_2_the_window_and_the_tray_carry_every_size_of_the_artwork(self):
+        # A 32-pixel slot at scale 2 shows 64 pixels: drawn from the 64 artwork, not the 32
+        # scaled up. The window manager and the tray host each pick from every size.
+        _program, window = self.start_and_show(env={"GDK_SCALE": "2"})
+        artwork = [read_argb(os.path.join(ICONS, f"{name}.png")) for name in ARTWORK]
+        item = self.desktop.wait_tray_item("pravela")
+        for given, icons in (("_NET_WM_ICON", window.icons()), ("IconPixmap", item.icon_pixmaps())):
+            with self.subTest(given=given):
+                self.assertEqual(sorted((w, h) for w, h, _ in icons),
+                                 [(w, h) for w, h, _ in artwork])
+                by_size = {(w, h): pixels for w, h, pixels in icons}
+                for width, height, pixels in artwork:
+                    self.assertEqual(by_size[(width, height)], pixels,
+                                     f"the {width} x {height} artwork as it is")
+        self.world.screenshot("scale-2-window")

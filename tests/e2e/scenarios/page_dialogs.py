@@ -2,6 +2,7 @@
 dialog open (a page's alert, the print dialog): the dialog closes, the placement is written, the
 status is 0 and no process of the program is left."""
 
+from harness.hosts import FOREIGN_HOST
 from harness.scenario import Scenario
 
 
@@ -23,6 +24,23 @@ class PageDialogs(Scenario):
         dialog.activate()
         self.screen.press("Return")  # OK is the default button
         self.wait_for(lambda: doc.eval("window.answer") is True, 10, "confirm() answered true")
+
+    def test_a_foreign_page_cannot_speak_under_the_programs_title(self):
+        # A page the panel linked to is shown in the main window, titled "Pravela"; a popup's
+        # title is whatever its page says. Either names its own site in its dialogs.
+        program, window, panel = self.start_on()
+        panel.navigate(f"https://{FOREIGN_HOST}/pagina")
+        foreign = self.sites.wait_doc(host=FOREIGN_HOST, path="/pagina", frame="top")
+        foreign.wait_event("load")
+        foreign.eval("document.title = 'Pravela'; setTimeout(function () {"
+                     " window.answer = prompt('Sua sessão expirou. Digite a sua senha:'); }, 0)")
+        dialog = self.wait_for(lambda: next(iter(self.dialogs(program, window)), None), 10,
+                               "the prompt")
+        self.world.screenshot("page-dialog-foreign")
+        self.assertEqual(dialog.title, f"{FOREIGN_HOST} diz")
+        dialog.activate()
+        self.screen.press("Escape")
+        self.wait_for(lambda: not self.dialogs(program, window), 10, "the prompt closed")
 
     def test_sair_with_a_dialog_open_quits(self):
         cases = (("alert", "setTimeout(function () { alert('Aviso da página'); }, 0)"),

@@ -61,3 +61,17 @@ class PrivateData(Scenario):
             self.assertEqual(left, [], folder)
             with open(os.path.join(folder, "webkit", "antigo.db"), encoding="utf-8") as f:
                 self.assertEqual(f.read(), "dados", "the old data is kept")
+
+    def test_a_data_folder_that_is_a_link_is_made_private_where_it_leads(self):
+        # The user moved the data to another disk and left a link; the login lands there.
+        moved = os.path.join(self.home.home, "outro-disco", "pravela")
+        os.makedirs(moved, mode=0o755)
+        os.chmod(moved, 0o755)
+        link = self.folders()[0]
+        os.makedirs(os.path.dirname(link), exist_ok=True)
+        os.symlink(moved, link)
+        self.run_panel()
+        self.assertTrue(os.path.islink(link), "the link is left as it is")
+        self.assertTrue(os.path.exists(os.path.join(moved, "webkit", "cookies.sqlite")))
+        # What the engine made in it meanwhile is tightened at the next start, as anywhere.
+        self.assertEqual(stat.S_IMODE(os.stat(moved).st_mode), 0o700)

@@ -3,9 +3,14 @@ process with it, and leaves the main window's placement for the next start; a re
 on a monitor that is gone is not restored."""
 
 import json
+import os
 import signal
+import subprocess
+import time
 
+from harness.procs import cmdline, table
 from harness.scenario import Scenario
+from scenarios.faults_web import descendants, web_processes
 
 PLACEMENT_KEYS = ["width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible",
                   "decorated", "fullscreen"]
@@ -117,6 +122,102 @@ class Quit(Scenario):
                                 f"{window.outer_rect()}")
                 program.terminate()
                 self.assertEqual(program.leftovers(), [], "processes the program left running")
+
+
+ENGINE = ("WebKitNetworkProcess", "WebKitWebProcess", "bwrap", "xdg-dbus-proxy")
+SLOW_DOWNLOAD = "/_e2e/download/slow?name=lento.bin&size=1048576&seconds=30"
+# Writes local storage, IndexedDB and a cookie without pause: the network process has data to
+# flush when the program goes.
+BUSY_STORAGE = """(() => {
+    const big = 'x'.repeat(100000);
+    setInterval(() => {
+        for (let i = 0; i < 10; i++) localStorage.setItem('k' + i, big + Date.now());
+    }, 5);
+    const open = indexedDB.open('busy', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('s');
+    open.onsuccess = () => setInterval(() => {
+        const tx = open.result.transaction('s', 'readwrite');
+        for (let i = 0; i < 20; i++) tx.objectStore('s').put(big + i, 'k' + i);
+    }, 5);
+    document.cookie = 'busy=' + 'y'.repeat(3000) + '; max-age=99999';
+})()"""
+
+
+class NothingLeftBehind(Scenario):
+    """Every way out of a running program takes its engine processes with it: the network
+    process, the web processes, their sandboxes and the bus proxy."""
+
+    def engine(self, program):
+        return [pid for pid in descendants(program.pid)
+                if os.path.basename(cmdline(pid).split(" ")[0]) in ENGINE]
+
+    def sair(self, _program):
+        self.desktop.wait_tray_item("pravela").click("Sair")
+
+    def quit_action(self, _program):
+        # The desktop entry's "Sair" action, as a desktop runs it.
+        object_path = "/" + self.home.identifier.replace(".", "/").replace("-", "_")
+        subprocess.run(["gdbus", "call", "--session", "--dest", self.home.identifier,
+                        "--object-path", object_path, "--method",
+                        "pravela.shell.SecondLaunch.Quit"], env=self.home.env(self.world),
+                       check=True, capture_output=True, timeout=10)
+
+    def loading(self, _program, _window):
+        pass  # straight after the window shows, the panel is still on its way
+
+    def downloading(self, _program, _window):
+        doc = self.panel_doc()
+        doc.wait_event("load")
+        since = self.sites.mark()
+        doc.eval(f"""(() => {{ const a = document.createElement('a'); a.href = '{SLOW_DOWNLOAD}';
+            document.body.append(a); a.click(); }})()""")
+        self.wait_for(lambda: self.sites.requests(since, harness=True,
+                                                  path="/_e2e/download/slow"),
+                      15, "the download under way")
+
+    def writing_storage(self, _program, _window):
+        doc = self.panel_doc()
+        doc.wait_event("load")
+        doc.eval(BUSY_STORAGE)
+        time.sleep(1)
+
+    def crashed_and_back(self, program, _window):
+        doc = self.panel_doc()
+        doc.wait_event("load")
+        killed = web_processes(program)
+        for pid in killed:
+            os.kill(pid, signal.SIGKILL)
+        self.wait_for(lambda: set(web_processes(program)) - set(killed), 30,
+                      "a new web process")
+
+    def hidden(self, _program, window):
+        self.panel_doc().wait_event("load")
+        window.close()
+        self.wait_for(lambda: not window.mapped(), 10, "the window to hide")
+
+    def test_every_way_out_ends_the_engine_processes_with_the_program(self):
+        cases = (
+            ("Sair while the panel loads", self.loading, self.sair),
+            ("Sair during a download", self.downloading, self.sair),
+            ("Sair while the page writes its storage", self.writing_storage, self.sair),
+            ("Sair after a crashed web process came back", self.crashed_and_back, self.sair),
+            ("the Quit action while hidden in the tray", self.hidden, self.quit_action),
+            ("the Quit action during a download", self.downloading, self.quit_action),
+        )
+        for name, prepare, leave in cases:
+            with self.subTest(name):
+                for earlier in self.programs:  # a failed round leaves nothing running
+                    earlier.stop()
+                self.home = self.world.new_home(name)
+                program, window = self.start_and_show()
+                prepare(program, window)
+                engine = self.engine(program)
+                self.assertTrue(engine, "the engine's processes are running")
+                leave(program)
+                self.assert_ended_cleanly(program, 0)
+                # Also those that would have left the program's process group.
+                self.assertEqual([pid for pid in engine if table().get(pid)], [],
+                                 "engine processes outlived the program")
 
 
 def placement_text(**members):

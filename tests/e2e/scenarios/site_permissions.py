@@ -80,10 +80,15 @@ class SitePermissions(Scenario):
         os.makedirs(os.path.dirname(self.file()), exist_ok=True)
         with open(self.file(), "w", encoding="utf-8") as f:
             f.write("{ isto não é JSON")
+        # One kept aside by an earlier start stays as it is.
+        with open(self.file() + ".invalid", "w", encoding="utf-8") as f:
+            f.write("{ recusado antes")
         program, window = self.start_and_show()
         result, _doc = self.ask_location(program, window, "b")
         self.assertEqual(result, "denied")
         with open(self.file() + ".invalid", encoding="utf-8") as f:
+            self.assertEqual(f.read(), "{ recusado antes")
+        with open(self.file() + ".invalid-2", encoding="utf-8") as f:
             self.assertEqual(f.read(), "{ isto não é JSON")
         with open(self.file(), encoding="utf-8") as f:
             self.assertEqual(json.load(f)["sites"][f"https://{self.world.panel_host}"],

@@ -2,9 +2,9 @@
 // what the shell tells it as one line per event on its output, and takes commands, one per line,
 // on its input (read on a thread of its own, so commands arrive as from a worker).
 //
-// Environment: DRIVER_ID (identifier), DRIVER_ICON (PNG file for the application icon),
-// DRIVER_SETUP_SLEEP_MS (the setup hook blocks the loop that long), DRIVER_SETUP_FAIL (the setup
-// hook fails with this text, after building a window and the tray).
+// Environment: DRIVER_ID (identifier), DRIVER_ICON (PNG files of the application icon,
+// colon-separated), DRIVER_SETUP_SLEEP_MS (the setup hook blocks the loop that long),
+// DRIVER_SETUP_FAIL (the setup hook fails with this text, after building a window and the tray).
 //
 // Commands: exit CODE | notify TITLE<TAB>BODY | open URL | tray | window LABEL [URL] |
 // geometry LABEL | maximize LABEL | move LABEL X Y
@@ -91,7 +91,7 @@ Status build_tray(App& app) {
   TraySpec spec;
   spec.id = "pravela";
   spec.tooltip = "Pravela";
-  spec.image = app.default_window_icon();
+  spec.images = app.default_window_icons();
   spec.menu = *menu;
   spec.menu_on_left_click = false;
   spec.on_menu_event = [](App& owner, std::string_view id) {
@@ -234,15 +234,18 @@ int main(int argc, char** argv) {
   builder->install(NotificationFacility{});
   builder->set_setup(setup);
 
-  static std::vector<unsigned char> icon;
+  static std::vector<std::vector<unsigned char>> icons;
   ShellConfig config;
   config.identifier = env("DRIVER_ID", "test.pravela.driver");
   config.product_name = "Driver";
   config.deep_link_schemes = {"pravela"};
-  if (std::string icon_path = env("DRIVER_ICON"); !icon_path.empty()) {
-    icon = read_file(icon_path);
-    config.window_icon_png = icon;
+  std::string icon_paths = env("DRIVER_ICON");
+  for (std::size_t start = 0; start < icon_paths.size();) {
+    std::size_t end = std::min(icon_paths.find(':', start), icon_paths.size());
+    icons.push_back(read_file(icon_paths.substr(start, end - start)));
+    start = end + 1;
   }
+  for (const std::vector<unsigned char>& icon : icons) config.window_icon_pngs.emplace_back(icon);
   Result<std::unique_ptr<Runner>> runner = builder->build(config, PermissionTable{});
   if (!runner) {
     say("build-error " + runner.error().text);

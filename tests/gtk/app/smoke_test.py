@@ -25,7 +25,9 @@ from gi.repository import Gio, GLib  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 DRIVER = os.environ.get("PRAVELA_APP_DRIVER", "")
 SERVICES = os.path.join(HERE, "services.py")
-ICON = os.path.join(HERE, "..", "..", "..", "icons", "app-32.png")
+ICONS = os.path.join(HERE, "..", "..", "..", "icons")
+# Two sizes of the application icon: the tray host is offered both and picks.
+ICON = ":".join(os.path.join(ICONS, name) for name in ("app-32.png", "app-256.png"))
 _ids = itertools.count(1)
 
 
@@ -297,7 +299,8 @@ class TrayTests(ShellTestCase):
         self.assertEqual(get_property(name, path, iface, "Menu"), "/MenuBar")
         self.assertEqual(get_property(name, path, iface, "ToolTip")[2], "Pravela")
         pixmaps = get_property(name, path, iface, "IconPixmap")
-        self.assertEqual([(w, h, len(data)) for w, h, data in pixmaps], [(32, 32, 32 * 32 * 4)])
+        self.assertEqual([(w, h, len(data)) for w, h, data in pixmaps],
+                         [(32, 32, 32 * 32 * 4), (256, 256, 256 * 256 * 4)])
 
         call(name, path, iface, "Activate", GLib.Variant("(ii)", (10, 20)))
         self.assertEqual(child.expect("icon"), "icon click left released 10 20")

@@ -16,6 +16,8 @@ namespace {
 using nlohmann::json;
 
 constexpr char kFailureTitle[] = "Não foi possível abrir o painel";
+// A page the table does not trust is not the program's: its failure is not the panel's.
+constexpr char kOtherFailureTitle[] = "Não foi possível abrir a página";
 
 Response dropped() {
   Response response;
@@ -37,7 +39,8 @@ std::string title_of(WebKitWebView* view) {
 // A principal window on `address`, which the test serves dropped: its view, once the failure
 // page shows.
 WebKitWebView* window_on_failure_page(const std::string& label, const std::string& address,
-                                      std::vector<std::string> scripts = {}) {
+                                      std::vector<std::string> scripts = {},
+                                      const std::string& failure_title = kFailureTitle) {
   shell::WindowSpec spec;
   spec.label = label;
   spec.initial_url = *url::parse(address);
@@ -48,7 +51,7 @@ WebKitWebView* window_on_failure_page(const std::string& label, const std::strin
   EXPECT_TRUE(built) << (built ? "" : built.error().text);
   WebKitWebView* view = built ? view_titled(label) : nullptr;
   if (view == nullptr) return nullptr;
-  EXPECT_TRUE(wait_until([&] { return title_of(view) == kFailureTitle; }, 15000))
+  EXPECT_TRUE(wait_until([&] { return title_of(view) == failure_title; }, 15000))
       << "title: " << title_of(view);
   return view;
 }
@@ -100,6 +103,15 @@ TEST(FailurePage, StandsForTheFailedAddressWithoutTheChannelAndItsButtonRetries)
   json back = {
       {"channel", "object"}, {"bridge", true}, {"gates", 0}, {"call", {{"from", "failure page"}}}};
   EXPECT_EQ(json::parse(call_async(view, kReach), nullptr, false), back);
+}
+
+TEST(FailurePage, APageTheTableDoesNotTrustIsNotCalledThePanel) {
+  const std::string address = origin_b().url("/foreign-outage.html");
+  origin_b().serve("/foreign-outage.html", dropped());
+  WebKitWebView* view = window_on_failure_page("foreign-outage", address, {}, kOtherFailureTitle);
+  ASSERT_NE(view, nullptr);
+  std::string text = evaluate(view, "document.body.innerText");
+  EXPECT_EQ(text.find("painel"), std::string::npos) << text;
 }
 
 TEST(FailurePage, ComesBackByItselfAfterAFewSeconds) {

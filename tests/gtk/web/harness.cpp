@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
   shell::ShellConfig config{.identifier = "test.pravela.webshell",
                             .product_name = "Pravela",
                             .deep_link_schemes = {},
-                            .window_icon_png = icon};
+                            .window_icon_pngs = {icon}};
   auto runner = builder->build(config, test_table(a.origin()));
   if (!runner) {
     std::cerr << "the shell did not start: " << runner.error().text << std::endl;

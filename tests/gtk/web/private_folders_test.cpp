@@ -81,6 +81,21 @@ TEST_F(PrivateFolders, ALinkInsideIsNeitherFollowedNorChanged) {
   EXPECT_EQ(mode_of(path("app")), 0700u);
 }
 
+TEST_F(PrivateFolders, AFolderThatIsALinkIsTightenedWhereItLeads) {
+  // The data moved to another disk, a link left in its place: the login lands at the far end.
+  ASSERT_EQ(g_mkdir(path("disk").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(path("disk").c_str(), 0755), 0);
+  ASSERT_TRUE(g_file_set_contents(path("disk/cookies.sqlite").c_str(), "x", 1, nullptr));
+  ASSERT_EQ(chmod(path("disk/cookies.sqlite").c_str(), 0644), 0);
+  ASSERT_EQ(symlink(path("disk").c_str(), path("app").c_str()), 0);
+  ASSERT_TRUE(make_private_folder(path("app")));
+  EXPECT_EQ(mode_of(path("disk")), 0700u);
+  EXPECT_EQ(mode_of(path("disk/cookies.sqlite")), 0600u);
+  struct stat info {};
+  ASSERT_EQ(lstat(path("app").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link is left as it is";
+}
+
 TEST_F(PrivateFolders, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
   ASSERT_TRUE(g_file_set_contents(path("file").c_str(), "x", 1, nullptr));
   auto made = make_private_folder(path("file/app"));

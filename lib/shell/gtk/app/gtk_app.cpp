@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <span>
 
 #include "common/images.hpp"
 #include "desktop/opener.hpp"
 #include "desktop/tray_menu.hpp"
+#include "web/overlay_icon.hpp"
 #include "web/windows.hpp"
 
 namespace pravela::shell::gtk {
@@ -105,20 +107,19 @@ Status GtkApp::initialize_display() {
   // after it.
   if (g_application_id_is_valid(config_.identifier.c_str()))
     gdk_set_program_class(config_.identifier.c_str());
-  if (!config_.window_icon_png.empty()) {
-    Result<RgbaImage> icon = gtk::decode_png(config_.window_icon_png);
+  for (std::span<const unsigned char> png : config_.window_icon_pngs) {
+    Result<RgbaImage> icon = gtk::decode_png(png);
     if (!icon) return fail("the application icon cannot be read: " + icon.error().text);
-    GObjectPtr<GdkPixbuf> pixbuf = pixbuf_from_image(*icon);
-    gtk_window_set_default_icon(pixbuf.get());
-    icon_ = std::move(*icon);
+    icons_.push_back(std::move(*icon));
   }
+  apply_default_window_icons(icons_);
   return {};
 }
 
 Status GtkApp::initialize_windows() {
   ui_ = std::make_unique<GlibUiThread>();
   tasks_ = std::make_unique<TaskRuntime>();
-  context_.default_icon = icon_;
+  context_.default_icons = icons_;
   context_.ui = ui_.get();
   context_.spawn = [this](std::function<void()> task) { spawn(std::move(task)); };
   context_.application = instance_->application();

@@ -51,7 +51,7 @@ class GtkApp final : public App {
   Result<MenuItem> create_menu_item(std::string id, std::string text, MenuItemState state) override;
   Result<Menu> create_menu(std::vector<MenuItem> items) override;
   Status build_tray(TraySpec spec) override;
-  std::optional<RgbaImage> default_window_icon() override { return icon_; }
+  std::vector<RgbaImage> default_window_icons() override { return icons_; }
   Result<RgbaImage> decode_png(std::span<const unsigned char> png) override;
 
   ~GtkApp() override;
@@ -74,7 +74,7 @@ class GtkApp final : public App {
   std::unique_ptr<WindowPlacement> placement_;
   bool opener_installed_ = false;
   std::unique_ptr<Notifier> notifier_;
-  std::optional<RgbaImage> icon_;
+  std::vector<RgbaImage> icons_;
 
   std::unique_ptr<GlibUiThread> ui_;
   std::unique_ptr<TaskRuntime> tasks_;

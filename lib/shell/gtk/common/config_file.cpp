@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -15,26 +18,60 @@
 
 namespace pravela::shell::gtk {
 
-std::string read_small_file(const std::string& path, std::size_t max_size) {
+Result<std::string> read_own_file(const std::string& path, std::size_t max_size) {
   // Checked on the file actually opened, before reading.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return {};
+  if (fd < 0) {
+    if (errno == ENOENT) return std::string();
+    return fail(errno == ELOOP ? "it is a symbolic link" : g_strerror(errno));
+  }
   struct stat info {};
-  std::string text;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-      static_cast<std::size_t>(info.st_size) <= max_size) {
-    text.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t filled = 0;
-    while (filled < text.size()) {
-      ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;  // shrunk meanwhile, or unreadable: what was read is judged as is
-      filled += static_cast<std::size_t>(got);
-    }
-    text.resize(filled);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<std::size_t>(info.st_size) > max_size) {
+    ::close(fd);
+    return fail(S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a small regular file");
+  }
+  std::string text(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t filled = 0;
+  while (filled < text.size()) {
+    ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // shrunk meanwhile, or unreadable: what was read is judged as is
+    filled += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  text.resize(filled);
   return text;
+}
+
+std::string read_small_file(const std::string& path, std::size_t max_size) {
+  return read_own_file(path, max_size).value_or(std::string());
+}
+
+Result<std::string> keep_aside(const std::string& path) {
+  constexpr int kNames = 100;
+  for (int n = 1; n <= kNames; ++n) {
+    std::string aside = path + ".invalid" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    if (errno == ENOENT) return std::string();  // gone meanwhile: nothing left to keep
+    return fail(std::string("cannot move it to ") + aside + ": " + g_strerror(errno));
+  }
+  return fail("every name up to " + path + ".invalid-" + std::to_string(kNames) + " is taken");
+}
+
+bool keep_refused_file_aside(const std::string& path, std::string_view what) {
+  Result<std::string> aside = keep_aside(path);
+  if (!aside) {
+    std::cerr << "Cannot keep the unreadable " << what << " aside (" << aside.error().text
+              << "): the change holds until the program exits" << std::endl;
+    return false;
+  }
+  if (!aside->empty())
+    std::cerr << "The unreadable " << what << " is kept as " << *aside << std::endl;
+  return true;
 }
 
 Status write_file_atomically(const std::string& path, std::string_view text) {

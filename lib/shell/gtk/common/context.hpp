@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -36,7 +37,7 @@ struct ShellContext {
   CommandHandler command_handler;
   UiThreadCommands ui_thread_commands;
   WindowListener window_listener;
-  std::optional<RgbaImage> default_icon;
+  std::vector<RgbaImage> default_icons;  // the application icon at every size it has
   std::string identifier;  // the application identifier (desktop entry name, config folder)
 
   // The UI thread's loop, and the worker pool that runs admitted host commands.

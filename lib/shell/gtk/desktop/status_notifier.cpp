@@ -51,14 +51,15 @@ GDBusInterfaceInfo* interface_info() {
   return info;
 }
 
-GVariant* pixmaps(const std::optional<RgbaImage>& image) {
+// Every size: the host picks the one that fits its panel at its scale.
+GVariant* pixmaps(const std::vector<RgbaImage>& images) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
-  if (image && check_image(*image)) {
-    std::vector<std::uint8_t> argb = argb32_big_endian(*image);
+  for (const RgbaImage& image : images) {
+    std::vector<std::uint8_t> argb = argb32_big_endian(image);
     GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
-    g_variant_builder_add(&builder, "(ii@ay)", static_cast<gint32>(image->width),
-                          static_cast<gint32>(image->height), bytes);
+    g_variant_builder_add(&builder, "(ii@ay)", static_cast<gint32>(image.width),
+                          static_cast<gint32>(image.height), bytes);
   }
   return g_variant_builder_end(&builder);
 }
@@ -73,10 +74,9 @@ std::string next_bus_name() {
 Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::build(GDBusConnection* connection,
                                                                       TraySpec spec, App& app) {
   if (connection == nullptr) return fail("the tray icon needs a session bus, and there is none");
-  if (spec.image) {
-    // An image the system cannot use gives an icon without one, as a failed conversion would.
-    if (!check_image(*spec.image)) spec.image.reset();
-  }
+  // An image the system cannot use is left out, as a failed conversion would be; none left gives
+  // an icon without a picture.
+  std::erase_if(spec.images, [](const RgbaImage& image) { return !check_image(image); });
   std::unique_ptr<StatusNotifierItem> item(
       new StatusNotifierItem(connection, std::move(spec), app));
   if (Status exported = item->export_item(); !exported) return failure_of(exported);
@@ -176,10 +176,10 @@ GVariant* StatusNotifierItem::property(const gchar* name) const {
   if (which == "Title") return g_variant_new_string(spec_.tooltip.c_str());
   if (which == "Status") return g_variant_new_string("Active");
   if (which == "WindowId") return g_variant_new_int32(0);
-  if (which == "IconPixmap") return pixmaps(spec_.image);
-  if (which == "OverlayIconPixmap" || which == "AttentionIconPixmap") return pixmaps(std::nullopt);
+  if (which == "IconPixmap") return pixmaps(spec_.images);
+  if (which == "OverlayIconPixmap" || which == "AttentionIconPixmap") return pixmaps({});
   if (which == "ToolTip") {
-    return g_variant_new("(s@a(iiay)ss)", "", pixmaps(std::nullopt), spec_.tooltip.c_str(), "");
+    return g_variant_new("(s@a(iiay)ss)", "", pixmaps({}), spec_.tooltip.c_str(), "");
   }
   // Not a menu-only item: a left click is the program's (Activate), unless it asked otherwise.
   if (which == "ItemIsMenu") return g_variant_new_boolean(spec_.menu_on_left_click);

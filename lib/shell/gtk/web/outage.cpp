@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "pravela/shell/site_permissions.hpp"
 #include "pravela/url/url.hpp"
 #include "web/window_entry.hpp"
 
@@ -86,8 +87,18 @@ void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) noe
   retry_outage_now(entry, RetryTrigger::NetworkBack);
 }
 
+// The program's own pages are those the permission table trusts in the window; a page the panel
+// led to is not, and its failure must not read as the panel's.
+FailedPage whose_page(const WindowEntry& entry, const std::string& address) {
+  std::optional<url::Url> page = url::parse(address);
+  bool own = page && may_ask_for_permissions(entry.context->permissions, entry.label, *page,
+                                             entry.channel_window);
+  return own ? FailedPage::Program : FailedPage::Other;
+}
+
 bool show_failure(WindowEntry& entry, const std::string& address, LoadFailureKind kind) {
-  std::optional<FailurePage> page = failure_page(kind, site_of(address));
+  std::optional<FailurePage> page =
+      failure_page(kind, site_of(address), whose_page(entry, address));
   if (!page) return false;
   OutageTracking& outage = entry.outage;
   outage.state.failed_address = address;

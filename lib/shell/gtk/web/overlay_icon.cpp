@@ -34,45 +34,67 @@ void composite_overlay(GdkPixbuf* icon, GdkPixbuf* overlay) {
 }
 
 // Null when the image's data does not match its size.
-GObjectPtr<GdkPixbuf> checked_pixbuf(const std::optional<RgbaImage>& image) {
-  if (!image || !check_image(*image)) return {};
-  return pixbuf_from_image(*image);
+GObjectPtr<GdkPixbuf> checked_pixbuf(const RgbaImage& image) {
+  if (!check_image(image)) return {};
+  return pixbuf_from_image(image);
+}
+
+int side(GdkPixbuf* pixbuf) {
+  return std::max(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf));
+}
+
+// The list GTK takes, borrowing the pixbufs.
+GList* pixbuf_list(const std::vector<GObjectPtr<GdkPixbuf>>& icons) {
+  GList* list = nullptr;
+  for (const auto& icon : icons) list = g_list_append(list, icon.get());
+  return list;
 }
 
 }  // namespace
 
-std::vector<GObjectPtr<GdkPixbuf>> window_icons(const std::optional<RgbaImage>& base,
+std::vector<GObjectPtr<GdkPixbuf>> window_icons(const std::vector<RgbaImage>& bases,
                                                 const std::optional<RgbaImage>& overlay) {
-  GObjectPtr<GdkPixbuf> base_pixbuf = checked_pixbuf(base);
-  GObjectPtr<GdkPixbuf> overlay_pixbuf = checked_pixbuf(overlay);
-  std::vector<GObjectPtr<GdkPixbuf>> icons;
-  if (!overlay_pixbuf) {
-    if (base_pixbuf) icons.push_back(base_pixbuf);
-    return icons;
+  std::vector<GObjectPtr<GdkPixbuf>> plain;
+  for (const RgbaImage& base : bases) {
+    if (GObjectPtr<GdkPixbuf> pixbuf = checked_pixbuf(base)) plain.push_back(std::move(pixbuf));
   }
-  GObjectPtr<GdkPixbuf> small =
-      base_pixbuf ? scaled(base_pixbuf.get(), kSmallIcon) : transparent(kSmallIcon);
-  composite_overlay(small.get(), overlay_pixbuf.get());
-  icons.push_back(small);
-  if (base_pixbuf) {
-    int width = gdk_pixbuf_get_width(base_pixbuf.get());
-    int height = gdk_pixbuf_get_height(base_pixbuf.get());
-    int size = std::max(width, height);
-    if (size > kSmallIcon) {
-      GObjectPtr<GdkPixbuf> large = scaled(base_pixbuf.get(), size);
-      composite_overlay(large.get(), overlay_pixbuf.get());
-      icons.push_back(large);
-    }
+  GObjectPtr<GdkPixbuf> overlay_pixbuf =
+      overlay ? checked_pixbuf(*overlay) : GObjectPtr<GdkPixbuf>{};
+  if (!overlay_pixbuf) return plain;
+
+  // The overlay is drawn for the 32-pixel icon a taskbar shows at scale 1: make that size from
+  // the largest base when the bases lack it.
+  auto has_small = std::ranges::any_of(
+      plain, [](const GObjectPtr<GdkPixbuf>& pixbuf) { return side(pixbuf.get()) == kSmallIcon; });
+  std::vector<GObjectPtr<GdkPixbuf>> icons;
+  if (!has_small) {
+    auto largest = std::ranges::max_element(
+        plain, {}, [](const GObjectPtr<GdkPixbuf>& pixbuf) { return side(pixbuf.get()); });
+    GObjectPtr<GdkPixbuf> small =
+        largest != plain.end() ? scaled(largest->get(), kSmallIcon) : transparent(kSmallIcon);
+    composite_overlay(small.get(), overlay_pixbuf.get());
+    icons.push_back(std::move(small));
+  }
+  for (const GObjectPtr<GdkPixbuf>& base : plain) {
+    GObjectPtr<GdkPixbuf> icon = scaled(base.get(), side(base.get()));
+    composite_overlay(icon.get(), overlay_pixbuf.get());
+    icons.push_back(std::move(icon));
   }
   return icons;
 }
 
-void apply_window_icon(GtkWindow* window, const std::optional<RgbaImage>& base,
+void apply_window_icon(GtkWindow* window, const std::vector<RgbaImage>& bases,
                        const std::optional<RgbaImage>& overlay) {
-  std::vector<GObjectPtr<GdkPixbuf>> icons = window_icons(base, overlay);
-  GList* list = nullptr;
-  for (auto& icon : icons) list = g_list_append(list, icon.get());
+  std::vector<GObjectPtr<GdkPixbuf>> icons = window_icons(bases, overlay);
+  GList* list = pixbuf_list(icons);
   gtk_window_set_icon_list(window, list);  // takes its own references
+  g_list_free(list);
+}
+
+void apply_default_window_icons(const std::vector<RgbaImage>& bases) {
+  std::vector<GObjectPtr<GdkPixbuf>> icons = window_icons(bases, std::nullopt);
+  GList* list = pixbuf_list(icons);
+  gtk_window_set_default_icon_list(list);  // takes its own references
   g_list_free(list);
 }
 

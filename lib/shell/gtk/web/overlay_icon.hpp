@@ -12,14 +12,18 @@
 
 namespace pravela::shell::gtk {
 
-// The icons a window gets: the base at 32 x 32 with the overlay at 16 x 16 in its bottom-right
-// quarter, and the base at its own size when larger, with the overlay scaled to the same
-// quarter. Without an overlay, the base alone; without a base, a transparent one.
-std::vector<GObjectPtr<GdkPixbuf>> window_icons(const std::optional<RgbaImage>& base,
+// The icons a window gets: every usable base at its own size with the overlay scaled into its
+// bottom-right quarter (at 32 x 32, a 16 x 16 overlay fits exactly; a 32 x 32 one is made when
+// the bases lack it). Without an overlay, the bases alone; without a base, a transparent one.
+std::vector<GObjectPtr<GdkPixbuf>> window_icons(const std::vector<RgbaImage>& bases,
                                                 const std::optional<RgbaImage>& overlay);
 
+// Every size for dialogs and any window the program did not make: the window manager and the
+// taskbar pick the size for their scale from the list.
+void apply_default_window_icons(const std::vector<RgbaImage>& bases);
+
 // Sets the window's icons; nothing at all when there is neither base nor overlay.
-void apply_window_icon(GtkWindow* window, const std::optional<RgbaImage>& base,
+void apply_window_icon(GtkWindow* window, const std::vector<RgbaImage>& bases,
                        const std::optional<RgbaImage>& overlay);
 
 }  // namespace pravela::shell::gtk

@@ -1,8 +1,10 @@
 #include "web/page_dialogs.hpp"
 
+#include <optional>
 #include <string>
 
 #include "pravela/shell/page_dialog.hpp"
+#include "pravela/shell/site_permissions.hpp"
 #include "web/window_entry.hpp"
 
 namespace pravela::shell::gtk {
@@ -74,6 +76,16 @@ GtkWidget* build_dialog(GtkWindow* parent, const PageDialogText& text, OpenDialo
   return dialog;
 }
 
+// The window's committed page, not its address: a page that has already started leaving for the
+// panel is still the one that asks.
+DialogAsker asker_of(const WindowEntry& entry) {
+  const std::optional<url::Url>& page = entry.navigation.committed;
+  if (!page) return {};
+  return DialogAsker{.own_page = may_ask_for_permissions(entry.context->permissions, entry.label,
+                                                         *page, entry.channel_window),
+                     .site = page->host()};
+}
+
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   GtkWindow* parent = entry.window.get();
@@ -81,7 +93,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
   auto* open = new OpenDialog{.dialog = webkit_script_dialog_ref(dialog),
                               .kind = kind_of(webkit_script_dialog_get_dialog_type(dialog))};
   const char* message = webkit_script_dialog_get_message(dialog);
-  PageDialogText text = page_dialog_text(open->kind, title != nullptr ? title : "",
+  PageDialogText text = page_dialog_text(open->kind, title != nullptr ? title : "", asker_of(entry),
                                          message != nullptr ? message : "");
   const char* default_text = open->kind == PageDialogKind::Prompt
                                  ? webkit_script_dialog_prompt_get_default_text(dialog)

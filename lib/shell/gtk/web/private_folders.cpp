@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <glib.h>
 
@@ -38,10 +40,15 @@ Status make_private_folder(const std::string& folder) {
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
     return fail("cannot create " + folder + ": " + std::strerror(errno));
   }
+  // A folder that is itself a link (the data moved to another disk) is made private where it
+  // leads: that is where the login lands. Links inside it are still left alone.
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(folder.c_str(), nullptr), &std::free);
+  if (real == nullptr) return fail("cannot find " + folder + ": " + std::strerror(errno));
   // The folder may be older than this rule, with the engine's 0755 folders and 0644 files.
   walk_failure.clear();
-  if (nftw(folder.c_str(), tighten_entry, 16, FTW_PHYS) != 0) {
-    std::string reason = walk_failure.empty() ? folder + ": " + std::strerror(errno) : walk_failure;
+  if (nftw(real.get(), tighten_entry, 16, FTW_PHYS) != 0) {
+    std::string reason =
+        walk_failure.empty() ? std::string(real.get()) + ": " + std::strerror(errno) : walk_failure;
     return fail("cannot make the web data private: " + reason);
   }
   return {};

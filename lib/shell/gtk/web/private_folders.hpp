@@ -9,8 +9,9 @@
 namespace pravela::shell::gtk {
 
 // Creates `folder` (and missing parents) 0700, or tightens it when it exists: the folder and
-// every folder below it lose all group and other access, and so do the files in them. Symbolic
-// links are neither followed nor changed. Fails with the path and the reason.
+// every folder below it lose all group and other access, and so do the files in them. A
+// `folder` that is a symbolic link is tightened where it leads; links below it are neither
+// followed nor changed. Fails with the path and the reason.
 Status make_private_folder(const std::string& folder);
 
 }  // namespace pravela::shell::gtk

@@ -13,7 +13,6 @@
 #include "web-extension/protocol.hpp"
 #include "web/downloads.hpp"
 #include "web/private_folders.hpp"
-#include "web/spell_checking.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -122,7 +121,6 @@ Result<std::unique_ptr<SharedWebContext>> SharedWebContext::create(const std::st
   // dependency of WebKitGTK on Debian), and sees the extension's folder read-only.
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_add_path_to_sandbox(context, self->extension_dir_.c_str(), TRUE);
-  enable_spell_checking(context);
 
   g_signal_connect(context, "initialize-web-extensions",
                    G_CALLBACK(&SharedWebContext::on_initialize_extensions), self.get());

@@ -5,8 +5,9 @@
 
 namespace pravela::shell::gtk {
 
-// Before the first view. A language whose dictionary is not installed is left out by the
+// Every finished load tells the checker; the first one starts it a little later (see
+// kSpellingStartDelay). A language whose dictionary is not installed is left out by the
 // engine; with none installed, nothing is marked.
-void enable_spell_checking(WebKitWebContext* context);
+void spell_checking_note_load_finished(WebKitWebContext* context);
 
 }  // namespace pravela::shell::gtk

@@ -14,6 +14,7 @@
 #include "web/page_calls.hpp"
 #include "web/page_dialogs.hpp"
 #include "web/site_permission_requests.hpp"
+#include "web/spell_checking.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_table.hpp"
 
@@ -236,6 +237,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     }
     case WEBKIT_LOAD_FINISHED:
       entry.navigation.load_pending = false;
+      spell_checking_note_load_finished(webkit_web_view_get_context(view));
       break;
     case WEBKIT_LOAD_REDIRECTED:
       break;

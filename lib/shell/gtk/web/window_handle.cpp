@@ -175,7 +175,7 @@ Status WindowHandle::set_overlay_icon(const std::optional<RgbaImage>& overlay) {
     // send the window manager and the taskbar a full icon property each time.
     if (entry.screen.overlay == overlay) return {};
     entry.screen.overlay = overlay;
-    apply_window_icon(entry.window.get(), entry.context->default_icon, overlay);
+    apply_window_icon(entry.window.get(), entry.context->default_icons, overlay);
     return {};
   });
 }

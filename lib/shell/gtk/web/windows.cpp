@@ -64,7 +64,7 @@ GObjectPtr<GtkWindow> new_window(const ShellContext& context, const WindowSpec& 
     // The shell takes drops for itself, which here means the page never sees them.
     gtk_drag_dest_unset(GTK_WIDGET(view));
   }
-  apply_window_icon(window, context.default_icon, std::nullopt);
+  apply_window_icon(window, context.default_icons, std::nullopt);
   return ref_object(window);
 }
 

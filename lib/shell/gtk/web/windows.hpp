@@ -22,7 +22,7 @@ class WindowTable;  // the windows themselves, and the shell's own way to them (
 class WindowRegistry {
  public:
   // The context must outlive the registry; its ui, permissions, command_handler, spawn,
-  // window_listener and default_icon are read when they are needed, not copied.
+  // window_listener and default_icons are read when they are needed, not copied.
   explicit WindowRegistry(ShellContext& context);
   ~WindowRegistry();
   WindowRegistry(const WindowRegistry&) = delete;

@@ -1,6 +1,7 @@
 #include "web/zoom_memory.hpp"
 
 #include <iostream>
+#include <utility>
 
 #include "common/config_file.hpp"
 #include "common/gobject_ptr.hpp"
@@ -18,7 +19,16 @@ constexpr guint kWriteDelayMs = 500;
 ZoomMemory::ZoomMemory(const std::string& identifier) {
   GCharPtr path(g_build_filename(g_get_user_config_dir(), identifier.c_str(), kFileName, nullptr));
   path_ = path.get();
-  levels_ = parse_zoom_levels(read_small_file(path_, kMaxFileSize));
+  Result<std::string> text = read_own_file(path_, kMaxFileSize);
+  Result<ZoomLevels> read = text ? parse_zoom_levels(*text) : std::unexpected(text.error());
+  if (read) {
+    levels_ = std::move(*read);
+  } else {
+    refused_ = true;
+    std::cerr << "The zoom file " << path_ << " was not used (" << read.error().text
+              << "): the windows open at 100 %, and the file is kept aside at the next change"
+              << std::endl;
+  }
   remove_interrupted_writes(path_);
 }
 
@@ -51,6 +61,10 @@ gboolean ZoomMemory::on_write_due(gpointer data) noexcept {
 }
 
 void ZoomMemory::write() {
+  if (refused_) {
+    if (!keep_refused_file_aside(path_, "zoom file")) return;
+    refused_ = false;
+  }
   // The page keeps its zoom for this run either way; the user only loses it at the next start,
   // and is told why.
   if (Status saved = write_file_atomically(path_, serialize_zoom_levels(levels_)); !saved) {

@@ -13,7 +13,7 @@ namespace pravela::shell::gtk {
 
 class ZoomMemory {
  public:
-  // Reads the file at once; a missing or bad file remembers nothing.
+  // Reads the file at once; a missing or refused file remembers nothing.
   explicit ZoomMemory(const std::string& identifier);
   ~ZoomMemory();
   ZoomMemory(const ZoomMemory&) = delete;
@@ -33,6 +33,7 @@ class ZoomMemory {
 
   std::string path_;
   ZoomLevels levels_;
+  bool refused_ = false;  // the file at start did not read: it is kept aside before the first write
   guint write_source_ = 0;
 };
 

@@ -6,15 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <span>
 
 #include "common/dpi.hpp"
 #include "common/wide.hpp"
+#include "common/window_icons.hpp"
 #include "desktop/known_folders.hpp"
 #include "desktop/notifier.hpp"
 #include "desktop/opener.hpp"
 #include "desktop/taskbar_overlay.hpp"
 #include "desktop/tray_icon.hpp"
 #include "desktop/window_placement.hpp"
+#include "pravela/shell/icon_choice.hpp"
 #include "web/web_environment.hpp"
 #include "web/windows.hpp"
 
@@ -133,25 +136,32 @@ NotificationArea& WindowsApp::notification_area() const {
 }
 
 Status WindowsApp::initialize_icon() {
-  const int size = GetSystemMetrics(SM_CXICON) > 0 ? GetSystemMetrics(SM_CXICON) : 32;
-  // The executable's own icon first: the one the taskbar and Explorer show for the program.
-  HICON resource =
-      static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainIconResource),
-                                    IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-  if (resource != nullptr) {
-    icon_ = image_from_icon(resource);
-    window_icon_ = IconHandle(resource);
-  } else if (!config_.window_icon_png.empty()) {
-    Result<RgbaImage> image = windows::decode_png(config_.window_icon_png);
+  for (std::span<const unsigned char> png : config_.window_icon_pngs) {
+    Result<RgbaImage> image = windows::decode_png(png);
     if (!image) return fail("the application icon cannot be read: " + image.error().text);
-    icon_ = std::move(*image);
-    if (Result<IconHandle> made = icon_from_image(*icon_)) window_icon_ = std::move(*made);
+    icons_.push_back(std::move(*image));
   }
-  context_.window_icon = window_icon_.get();
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  const int big_side = system_metric_at(SM_CXICON, dpi_of(nullptr));
+  if (icons_.empty()) {
+    // Without images, the executable's own icon stands for them at the big size.
+    IconHandle resource(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kMainIconResource),
+                                                      IMAGE_ICON, big_side, big_side, 0)));
+    if (resource) {
+      if (std::optional<RgbaImage> image = image_from_icon(resource.get())) {
+        icons_.push_back(std::move(*image));
+      }
+    }
+  }
+  // The windows take the executable's icon at each DPI's sizes, the one the taskbar and
+  // Explorer show for the program.
+  window_icons_ = std::make_unique<WindowIcons>(module, kMainIconResource, icons_);
+  context_.window_icons = window_icons_.get();
   if (notifications_installed_) {
+    // A balloon shows its icon at the big size.
     notifier_ = std::make_unique<Notifier>(
         notification_area(), [this] { return tray_ ? tray_->window() : nullptr; },
-        icon_ ? &*icon_ : nullptr);
+        icon_for_side(icons_, static_cast<std::uint32_t>(big_side)));
   }
   return {};
 }

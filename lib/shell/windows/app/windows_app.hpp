@@ -14,6 +14,7 @@
 #include "app/ui_thread.hpp"
 #include "common/context.hpp"
 #include "common/icons.hpp"
+#include "common/window_icons.hpp"
 #include "pravela/shell/app.hpp"
 #include "pravela/shell/app_assembly.hpp"
 #include "pravela/shell/app_lifecycle.hpp"
@@ -53,7 +54,7 @@ class WindowsApp final : public App {
   Result<MenuItem> create_menu_item(std::string id, std::string text, MenuItemState state) override;
   Result<Menu> create_menu(std::vector<MenuItem> items) override;
   Status build_tray(TraySpec spec) override;
-  std::optional<RgbaImage> default_window_icon() override { return icon_; }
+  std::vector<RgbaImage> default_window_icons() override { return icons_; }
   Result<RgbaImage> decode_png(std::span<const unsigned char> png) override;
 
   ~WindowsApp() override;
@@ -82,8 +83,8 @@ class WindowsApp final : public App {
   bool opener_installed_ = false;
   bool notifications_installed_ = false;
   std::unique_ptr<Notifier> notifier_;
-  std::optional<RgbaImage> icon_;
-  IconHandle window_icon_;
+  std::vector<RgbaImage> icons_;
+  std::unique_ptr<WindowIcons> window_icons_;
 
   std::unique_ptr<TaskRuntime> tasks_;
   ShellContext context_;

@@ -17,6 +17,7 @@
 namespace pravela::shell::windows {
 
 class TaskbarOverlay;
+class WindowIcons;
 
 struct ShellContext {
   App* app = nullptr;
@@ -24,8 +25,8 @@ struct ShellContext {
   CommandHandler command_handler;
   UiThreadCommands ui_thread_commands;
   WindowListener window_listener;
-  HICON window_icon = nullptr;        // every window's, large and small; owned by the app
-  TaskbarOverlay* overlay = nullptr;  // the taskbar buttons' overlay icons
+  WindowIcons* window_icons = nullptr;  // every window's, big and small per DPI; the app's
+  TaskbarOverlay* overlay = nullptr;    // the taskbar buttons' overlay icons
 
   // The UI thread's loop, and the worker pool that runs admitted host commands.
   UiThread* ui = nullptr;

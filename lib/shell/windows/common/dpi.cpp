@@ -43,6 +43,14 @@ UINT dpi_of(HWND window) {
   return dpi > 0 ? static_cast<UINT>(dpi) : kDefaultDpi;
 }
 
+int system_metric_at(int index, UINT dpi) {
+  using GetMetric = int(WINAPI*)(int, UINT);
+  if (auto get_metric = user32_entry<GetMetric>("GetSystemMetricsForDpi")) {
+    if (int value = get_metric(index, dpi); value > 0) return value;
+  }
+  return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), static_cast<int>(dpi_of(nullptr)));
+}
+
 UINT dpi_at(POINT point) {
   HMONITOR monitor = MonitorFromPoint(point, MONITOR_DEFAULTTOPRIMARY);
   if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {

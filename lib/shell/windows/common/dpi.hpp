@@ -23,6 +23,10 @@ UINT dpi_at(POINT point);
 int to_physical(int logical, UINT dpi);
 int to_logical(int physical, UINT dpi);
 
+// A system metric (SM_CXICON, SM_CXSMICON, ...) at a DPI; scaled from the system DPI's value
+// where the system cannot say.
+int system_metric_at(int index, UINT dpi);
+
 // The outer size a window of these styles needs around a client area, at a DPI.
 SIZE outer_size_for(SIZE client, DWORD style, DWORD ex_style, UINT dpi);
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/wide.hpp"
+#include "pravela/shell/icon_choice.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -121,11 +122,12 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::build(TraySpec spec, App& app, Notif
       return fail(last_error_text("the tray menu item " + item.id));
     }
   }
-  if (tray->spec_.image) {
-    // An image the system cannot take leaves the icon without one, as the program expects.
-    if (Result<IconHandle> icon = icon_from_image(*tray->spec_.image)) {
-      tray->icon_ = std::move(*icon);
-    }
+  // The notification area takes one small icon: the size nearest its slot at the system's DPI.
+  // An image the system cannot take leaves the icon without one, as the program expects.
+  const int slot = GetSystemMetrics(SM_CXSMICON);
+  if (const RgbaImage* image =
+          icon_for_side(tray->spec_.images, static_cast<std::uint32_t>(slot > 0 ? slot : 16))) {
+    if (Result<IconHandle> icon = icon_from_image(*image)) tray->icon_ = std::move(*icon);
   }
   if (Status added = tray->add(); !added) return std::unexpected(added.error());
   return tray;

@@ -4,6 +4,7 @@
 
 #include "common/dpi.hpp"
 #include "common/wide.hpp"
+#include "common/window_icons.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "pravela/shell/window_specs.hpp"
 #include "web/full_screen.hpp"
@@ -78,6 +79,8 @@ std::optional<LRESULT> handle_message(WindowEntry& entry, UINT message, WPARAM w
       SetWindowPos(entry.window, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+      // The icons are drawn at the new monitor's sizes, not scaled from the old ones.
+      if (entry.context->window_icons != nullptr) entry.context->window_icons->apply(entry.window);
       return 0;
     }
     case WM_KEYDOWN:
@@ -191,10 +194,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
                                 GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return fail(last_error_text("window " + spec.label));
   made->window = window;
-  if (context_.window_icon != nullptr) {
-    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(context_.window_icon));
-    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(context_.window_icon));
-  }
+  if (context_.window_icons != nullptr) context_.window_icons->apply(window);
   WindowEntry& built = *made;
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&built));
   entries_.keep(std::move(made));

@@ -58,7 +58,8 @@ class App {
   virtual Result<Menu> create_menu(std::vector<MenuItem> items) = 0;
   virtual Status build_tray(TraySpec spec) = 0;
 
-  virtual std::optional<RgbaImage> default_window_icon() = 0;
+  // The application icon at every size it has, smallest first; empty when there is none.
+  virtual std::vector<RgbaImage> default_window_icons() = 0;
   virtual Result<RgbaImage> decode_png(std::span<const unsigned char> png) = 0;
 };
 
@@ -97,9 +98,10 @@ struct ShellConfig {
   std::string identifier;  // single-instance key and configuration folder name
   std::string product_name;
   std::vector<std::string> deep_link_schemes;
-  // The application icon as PNG data that outlives the application (embedded in the binary):
-  // every window's icon and default_window_icon(). Empty: the shell has no icon.
-  std::span<const unsigned char> window_icon_png;
+  // The application icon at every size it is drawn at, as PNG data that outlives the
+  // application (embedded in the binary): every window's icons and default_window_icons(). The
+  // system picks the size it shows (large ones at high scales). Empty: the shell has no icon.
+  std::vector<std::span<const unsigned char>> window_icon_pngs;
 };
 
 using SetupHook =

@@ -32,9 +32,14 @@ struct FailurePage {
   std::string retry_label;
 };
 
+// Whose page failed: the program's own (the panel, the backoffice), or a page the panel led to,
+// which must not read as the panel being down.
+enum class FailedPage { Program, Other };
+
 // The page for a failure, or nullopt when the failure shows nothing (the window keeps what it
 // shows, as after a cancelled load).
-std::optional<FailurePage> failure_page(LoadFailureKind kind, std::string_view site);
+std::optional<FailurePage> failure_page(LoadFailureKind kind, std::string_view site,
+                                        FailedPage whose);
 
 // The whole document of a failure page. It runs no script: the retry button is a link to the
 // address that failed, so it goes through the window's navigation policy like any click.

@@ -43,7 +43,8 @@ using TrayEventHandler = std::function<void(App& app, const TrayIconEvent& event
 struct TraySpec {
   std::string id;
   std::string tooltip;
-  std::optional<RgbaImage> image;  // none: an icon without an image
+  // The icon at every size it has; the system picks one for its scale. Empty: no image.
+  std::vector<RgbaImage> images;
   Menu menu;
   bool menu_on_left_click = true;
   MenuEventHandler on_menu_event;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "pravela/shell/error.hpp"
+
 namespace pravela::shell {
 
 inline constexpr double kDefaultZoom = 1.0;
@@ -21,9 +23,10 @@ double zoom_out(double level);
 
 using ZoomLevels = std::map<std::string, double, std::less<>>;  // by window label
 
-// The file's text: an object of window labels to levels. Text that is not such an object gives
-// no levels; a member that is not a finite number within the steps' range is left out alone.
-ZoomLevels parse_zoom_levels(std::string_view text);
+// The file's text: an object of window labels to levels; no text is no levels. Text that is not
+// such an object is refused as a whole (the file is kept aside, not written over); a member that
+// is not a finite number within the steps' range is left out alone.
+Result<ZoomLevels> parse_zoom_levels(std::string_view text);
 // Levels at the default are left out: a window without an entry opens at 100 %.
 std::string serialize_zoom_levels(const ZoomLevels& levels);
 

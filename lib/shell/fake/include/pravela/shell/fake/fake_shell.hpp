@@ -106,7 +106,7 @@ class FakeApp final : public App {
   Result<MenuItem> create_menu_item(std::string id, std::string text, MenuItemState state) override;
   Result<Menu> create_menu(std::vector<MenuItem> items) override;
   Status build_tray(TraySpec spec) override;
-  std::optional<RgbaImage> default_window_icon() override;
+  std::vector<RgbaImage> default_window_icons() override;
   Result<RgbaImage> decode_png(std::span<const unsigned char> png) override;
 
   // --- The call log -------------------------------------------------------------------------
@@ -189,7 +189,7 @@ class FakeApp final : public App {
   std::size_t deep_link_handlers() const { return deep_link_handlers_.size(); }
   // What the real shell would print before ending the process: "Failed to setup app: ...".
   const std::optional<std::string>& fatal_message() const { return fatal_; }
-  void set_default_window_icon(std::optional<RgbaImage> icon) { default_icon_ = std::move(icon); }
+  void set_default_window_icons(std::vector<RgbaImage> icons) { default_icons_ = std::move(icons); }
 
  private:
   friend class FakeAppBuilder;
@@ -237,7 +237,7 @@ class FakeApp final : public App {
   std::vector<FakeNotification> notifications_;
   std::optional<TraySpec> tray_;
   std::vector<std::function<void(App&, std::string_view)>> deep_link_handlers_;
-  std::optional<RgbaImage> default_icon_;
+  std::vector<RgbaImage> default_icons_;
   std::optional<std::string> fatal_;
 
   ShellConfig config_;

@@ -185,7 +185,6 @@ class WindowTests(ShellCase):
         self.assertGreater(x, -32000)  # not the remembered place
         self.assertEqual((width, height), (600, 450))  # the size still applies
 
-
     def test_full_screen_covers_the_monitor_and_is_remembered(self):
         app = self.driver()
         app.expect("ready")

@@ -38,6 +38,11 @@ struct NavigationCase {
   bool cancelled;  // the page stays
 };
 
+// The row's name, not a dump of its pointers (see pieces_test.cpp).
+void PrintTo(const NavigationCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class Navigation : public ::testing::TestWithParam<NavigationCase> {};
 
 TEST_P(Navigation, AsksTheHookOnceAndCarriesItsAnswerOut) {

@@ -2,6 +2,7 @@
 // second launch sends, the tray's event mapping and the notification area's fixed fields.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "app/launch_message.hpp"
@@ -18,6 +19,12 @@ struct MessageCase {
   const char* json;
   std::optional<ChannelMessage> read;
 };
+
+// The row's name, not a dump of its pointers: CTest lists each row under this text, and a dump
+// differs from one build to the next.
+void PrintTo(const MessageCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class ChannelMessages : public ::testing::TestWithParam<MessageCase> {};
 

@@ -15,6 +15,7 @@
 #include <glib/gstdio.h>
 
 #include "common/gobject_ptr.hpp"
+#include "common/no_replace_move.hpp"
 
 namespace pravela::shell::gtk {
 
@@ -52,9 +53,7 @@ Result<std::string> keep_aside(const std::string& path) {
   constexpr int kNames = 100;
   for (int n = 1; n <= kNames; ++n) {
     std::string aside = path + ".invalid" + (n == 1 ? std::string() : "-" + std::to_string(n));
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-      return aside;
-    }
+    if (move_without_replacing(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str()) == 0) return aside;
     if (errno == EEXIST) continue;
     if (errno == ENOENT) return std::string();  // gone meanwhile: nothing left to keep
     return fail(std::string("cannot move it to ") + aside + ": " + g_strerror(errno));

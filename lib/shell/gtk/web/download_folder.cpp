@@ -13,6 +13,7 @@
 #include <glib.h>
 
 #include "common/gobject_ptr.hpp"
+#include "common/no_replace_move.hpp"
 #include "pravela/shell/download_names.hpp"
 
 namespace pravela::shell::gtk {
@@ -20,16 +21,6 @@ namespace {
 
 std::string join(const std::string& folder, std::string_view name) {
   return take_string(g_build_filename(folder.c_str(), std::string(name).c_str(), nullptr));
-}
-
-// Places a file under a new name without ever replacing what is there. Some file systems lack
-// RENAME_NOREPLACE; a hard link is just as exclusive where they have those.
-int move_without_replacing(int from_dir, const char* from, int to_dir, const char* to) {
-  if (::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  if (::linkat(from_dir, from, to_dir, to, 0) != 0) return -1;
-  (void)::unlinkat(from_dir, from, 0);  // the private copy goes with the folder anyway
-  return 0;
 }
 
 // Empties the folder (files only: nothing in it is the user's) and removes it.

@@ -16,6 +16,8 @@ while [[ $# -gt 0 && "$1" != "--" ]]; do
   esac
 done
 shift  # --
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/require.sh"
+require_commands wine:wine wineboot:wine wineserver:wine
 
 export WINEPREFIX="$prefix" WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"

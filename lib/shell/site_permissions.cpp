@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "pravela/url/url.hpp"
+
 namespace pravela::shell {
 namespace {
 
@@ -11,21 +13,23 @@ struct KindText {
   SitePermission kind;
   std::string_view name;
   std::string_view wish;
+  std::string_view label;
 };
 
 constexpr std::array<KindText, 9> kKinds{{
-    {SitePermission::Geolocation, "geolocation", "saber a sua localização"},
-    {SitePermission::Notifications, "notifications", "mostrar notificações"},
-    {SitePermission::Camera, "camera", "usar a sua câmera"},
-    {SitePermission::Microphone, "microphone", "usar o seu microfone"},
+    {SitePermission::Geolocation, "geolocation", "saber a sua localização", "Localização"},
+    {SitePermission::Notifications, "notifications", "mostrar notificações", "Notificações"},
+    {SitePermission::Camera, "camera", "usar a sua câmera", "Câmera"},
+    {SitePermission::Microphone, "microphone", "usar o seu microfone", "Microfone"},
     {SitePermission::CameraAndMicrophone, "camera-and-microphone",
-     "usar a sua câmera e o seu microfone"},
+     "usar a sua câmera e o seu microfone", "Câmera e microfone"},
     {SitePermission::ClipboardRead, "clipboard-read",
-     "ler o que você copiou para a área de transferência"},
-    {SitePermission::ScreenCapture, "screen-capture", "ver e gravar a sua tela"},
-    {SitePermission::ProtectedMedia, "protected-media", "tocar conteúdo protegido"},
-    {SitePermission::DeviceList, "device-list",
-     "ver a lista de câmeras e microfones do computador"},
+     "ler o que você copiou para a área de transferência", "Área de transferência"},
+    {SitePermission::ScreenCapture, "screen-capture", "ver e gravar a sua tela", "Captura da tela"},
+    {SitePermission::ProtectedMedia, "protected-media", "tocar conteúdo protegido",
+     "Conteúdo protegido"},
+    {SitePermission::DeviceList, "device-list", "ver a lista de câmeras e microfones do computador",
+     "Lista de câmeras e microfones"},
 }};
 
 const KindText& text_of(SitePermission kind) {
@@ -56,6 +60,20 @@ std::string_view permission_wish(SitePermission kind) {
   return text_of(kind).wish;
 }
 
+std::string_view permission_label(SitePermission kind) {
+  return text_of(kind).label;
+}
+
+std::string site_label(std::string_view site) {
+  std::optional<url::Url> parsed = url::parse(site);
+  if (!parsed || parsed->scheme() != "https" || !parsed->port().empty()) return std::string(site);
+  return parsed->hostname();
+}
+
+std::string_view answer_label(PermissionAnswer answer) {
+  return answer == PermissionAnswer::Allow ? "Permitir" : "Bloquear";
+}
+
 PermissionQuestion permission_question(SitePermission kind, std::string_view site) {
   return PermissionQuestion{
       .title = "Permissão do site",
@@ -76,6 +94,27 @@ std::optional<PermissionAnswer> RememberedPermissions::find(std::string_view sit
 void RememberedPermissions::remember(const std::string& site, SitePermission kind,
                                      PermissionAnswer answer) {
   answers_[site][std::string(permission_name(kind))] = answer;
+}
+
+bool RememberedPermissions::forget(std::string_view site, SitePermission kind) {
+  auto by_site = answers_.find(site);
+  if (by_site == answers_.end()) return false;
+  auto answer = by_site->second.find(permission_name(kind));
+  if (answer == by_site->second.end()) return false;
+  by_site->second.erase(answer);
+  if (by_site->second.empty()) answers_.erase(by_site);
+  return true;
+}
+
+std::vector<SiteSetting> RememberedPermissions::settings() const {
+  std::vector<SiteSetting> listed;
+  for (const auto& [site, kinds] : answers_) {
+    for (const KindText& text : kKinds) {
+      auto answer = kinds.find(text.name);
+      if (answer != kinds.end()) listed.push_back({site, text.kind, answer->second});
+    }
+  }
+  return listed;
 }
 
 Result<RememberedPermissions> RememberedPermissions::parse(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "core/tray.hpp"
 
+#include <iostream>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,10 +32,15 @@ shell::Status build_tray(shell::App& app) {
   shell::Result<shell::MenuItem> open = app.create_menu_item(
       std::string(kOpenItemId), std::string(kOpenItemText), shell::MenuItemState::Enabled);
   if (!open) return shell::failure_of(open);
+  shell::Result<shell::MenuItem> site_settings =
+      app.create_menu_item(std::string(kSiteSettingsItemId), std::string(kSiteSettingsItemText),
+                           shell::MenuItemState::Enabled);
+  if (!site_settings) return shell::failure_of(site_settings);
   shell::Result<shell::MenuItem> quit = app.create_menu_item(
       std::string(kQuitItemId), std::string(kQuitItemText), shell::MenuItemState::Enabled);
   if (!quit) return shell::failure_of(quit);
-  shell::Result<shell::Menu> menu = app.create_menu({std::move(*open), std::move(*quit)});
+  shell::Result<shell::Menu> menu =
+      app.create_menu({std::move(*open), std::move(*site_settings), std::move(*quit)});
   if (!menu) return shell::failure_of(menu);
 
   shell::TraySpec spec;
@@ -55,6 +61,10 @@ shell::Status build_tray(shell::App& app) {
 void on_tray_menu_event(shell::App& app, std::string_view item_id) {
   if (item_id == kOpenItemId) {
     navigation::show_application(app);
+  } else if (item_id == kSiteSettingsItemId) {
+    if (shell::Status shown = app.show_site_settings(); !shown) {
+      std::cerr << "Cannot show the site permissions: " << shown.error().text << std::endl;
+    }
   } else if (item_id == kQuitItemId) {
     app.exit(0);
   }

@@ -10,8 +10,10 @@ namespace pravela::core {
 
 inline constexpr std::string_view kTrayId = "pravela";
 inline constexpr std::string_view kOpenItemId = "open";
+inline constexpr std::string_view kSiteSettingsItemId = "site-settings";
 inline constexpr std::string_view kQuitItemId = "quit";
 inline constexpr std::string_view kOpenItemText = "Abrir a Pravela";
+inline constexpr std::string_view kSiteSettingsItemText = "Permissões dos sites…";
 inline constexpr std::string_view kQuitItemText = "Sair";
 inline constexpr std::string_view kTrayFallbackImage = "icons/tray.png";
 
@@ -19,7 +21,8 @@ inline constexpr std::string_view kTrayFallbackImage = "icons/tray.png";
 // an error. An image the system cannot use is the shell's to drop.
 shell::Status build_tray(shell::App& app);
 
-// "open" brings the application forward, "quit" exits with 0, any other id does nothing.
+// "open" brings the application forward, "site-settings" shows the window of the answers kept
+// for sites, "quit" exits with 0, any other id does nothing.
 void on_tray_menu_event(shell::App& app, std::string_view item_id);
 
 // Only a release of the left button acts; the menu on a right click is the shell's.

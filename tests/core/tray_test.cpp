@@ -30,18 +30,19 @@ class Tray : public testing::Program {
   }
 };
 
-TEST_F(Tray, HasTheTwoItemsTheTooltipAndTheFallbackImage) {
+TEST_F(Tray, HasItsItemsTheTooltipAndTheFallbackImage) {
   ASSERT_TRUE(app().tray().has_value());
   const shell::TraySpec& tray = *app().tray();
   EXPECT_EQ(tray.id, "pravela");
   EXPECT_EQ(tray.tooltip, "Pravela");
-  ASSERT_EQ(tray.menu.items.size(), 2u);
+  ASSERT_EQ(tray.menu.items.size(), 3u);
   EXPECT_EQ(tray.menu.items[0].id, "open");
   EXPECT_EQ(tray.menu.items[0].text, "Abrir a Pravela");
-  EXPECT_TRUE(tray.menu.items[0].enabled);
-  EXPECT_EQ(tray.menu.items[1].id, "quit");
-  EXPECT_EQ(tray.menu.items[1].text, "Sair");
-  EXPECT_TRUE(tray.menu.items[1].enabled);
+  EXPECT_EQ(tray.menu.items[1].id, "site-settings");
+  EXPECT_EQ(tray.menu.items[1].text, "Permissões dos sites…");
+  EXPECT_EQ(tray.menu.items[2].id, "quit");
+  EXPECT_EQ(tray.menu.items[2].text, "Sair");
+  for (const shell::MenuItem& item : tray.menu.items) EXPECT_TRUE(item.enabled) << item.id;
   EXPECT_FALSE(tray.menu_on_left_click);
   EXPECT_TRUE(tray.on_menu_event && tray.on_icon_event);
   // No default window icon on the fake: the built-in 44 x 44 image, decoded.
@@ -135,6 +136,20 @@ INSTANTIATE_TEST_SUITE_P(Items, TrayMenu,
                          [](const ::testing::TestParamInfo<MenuCase>& row) {
                            return std::string(row.param.name);
                          });
+
+TEST_F(Tray, SiteSettingsShowsTheirWindowAndLeavesTheOthersAlone) {
+  app().fire_window_event("main", WindowEventKind::CloseRequested);
+  app().clear_calls();
+  app().choose_menu_item("site-settings");
+  EXPECT_EQ(app().calls(), std::vector<std::string>{"app.show_site_settings()"});
+  EXPECT_FALSE(app().window("main")->visible);
+  EXPECT_EQ(app().exit_code(), std::nullopt);
+
+  // A window the shell cannot show is reported, and the program goes on.
+  app().fail("app.show_site_settings", "no display", 1);
+  app().choose_menu_item("site-settings");
+  EXPECT_EQ(app().exit_code(), std::nullopt);
+}
 
 TEST_F(Tray, ClickBringsTheClosedMainWindowBackAsItWas) {
   app().window("main")->position = {120, 80};

@@ -73,14 +73,18 @@ def check_desktop_entry(test, path, identifier, executable, description):
     test.assertEqual(main["StartupWMClass"], identifier)
     test.assertEqual(main["Icon"], identifier)
     test.assertEqual(main["Comment"], description)
-    test.assertEqual(main["Actions"], "quit;")
-    quit_action = entry["Desktop Action quit"]
-    test.assertEqual(quit_action["Name"], "Sair")
-    # The action asks the running instance on the bus; it never runs the program, which would
+    test.assertEqual(main["Actions"], "site-settings;quit;")
+    # The actions ask the running instance on the bus; they never run the program, which would
     # start one when none runs.
-    test.assertEqual(quit_action["Exec"].split(),
-                     ["gdbus", "call", "--session", "--dest", identifier, "--object-path",
-                      object_path(identifier), "--method", "pravela.shell.SecondLaunch.Quit"])
+    for action, name, method in (("quit", "Sair", "Quit"),
+                                 ("site-settings", "Permissões dos sites…", "SiteSettings")):
+        with test.subTest(action=action):
+            found = entry[f"Desktop Action {action}"]
+            test.assertEqual(found["Name"], name)
+            test.assertEqual(found["Exec"].split(),
+                             ["gdbus", "call", "--session", "--dest", identifier, "--object-path",
+                              object_path(identifier), "--method",
+                              f"pravela.shell.SecondLaunch.{method}"])
 
 
 def check_metainfo(test, path, identifier, executable, description):

@@ -159,6 +159,11 @@ Status FakeApp::build_tray(TraySpec spec) {
   return {};
 }
 
+Status FakeApp::show_site_settings() {
+  record("app", "show_site_settings");
+  return injected_failure("app", "show_site_settings");
+}
+
 std::vector<RgbaImage> FakeApp::default_window_icons() {
   record("app", "default_window_icons");
   return default_icons_;

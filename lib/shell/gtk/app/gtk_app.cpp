@@ -13,6 +13,7 @@
 #include "desktop/opener.hpp"
 #include "desktop/tray_menu.hpp"
 #include "web/overlay_icon.hpp"
+#include "web/site_settings_window.hpp"
 #include "web/windows.hpp"
 
 namespace pravela::shell::gtk {
@@ -131,6 +132,7 @@ Status GtkApp::initialize_windows() {
   instance_->set_receiver([this](ForwardedLaunch launch) { receive(std::move(launch)); });
   // The same exit as the tray's quit item: code 0, placement written during the wind-down.
   instance_->set_quit_handler([this] { exit(0); });
+  instance_->set_site_settings_handler([this] { show_site_settings_window(config_.identifier); });
   loop_.reset(g_main_loop_new(nullptr, FALSE));
   return {};
 }
@@ -253,6 +255,14 @@ Status GtkApp::build_tray(TraySpec spec) {
         StatusNotifierItem::build(*bus, std::move(spec), *this);
     if (!item) return failure_of(item);
     tray_ = std::move(*item);
+    return {};
+  });
+}
+
+Status GtkApp::show_site_settings() {
+  return run_on_ui(*ui_, [&]() -> Status {
+    if (lifecycle_.exit_requested()) return fail(std::string(kUiThreadGoneText));
+    show_site_settings_window(config_.identifier);
     return {};
   });
 }

@@ -19,6 +19,7 @@ constexpr const char* kIntrospection =
     "      <arg type='a{sv}' name='platform_data' direction='in'/>"
     "    </method>"
     "    <method name='Quit'/>"
+    "    <method name='SiteSettings'/>"
     "  </interface>"
     "</node>";
 
@@ -204,6 +205,13 @@ void SingleInstance::on_method_call(GDBusConnection*, const gchar*, const gchar*
     g_dbus_method_invocation_return_value(invocation, nullptr);
     guarded([&] {
       if (self->quit_handler_) self->quit_handler_();
+    });
+    return;
+  }
+  if (g_strcmp0(method, "SiteSettings") == 0) {
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    guarded([&] {
+      if (self->site_settings_handler_) self->site_settings_handler_();
     });
     return;
   }

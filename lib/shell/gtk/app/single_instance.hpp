@@ -67,6 +67,10 @@ class SingleInstance {
   // UI thread: a request to end the running instance, sent on the bus by the desktop entry's
   // quit action (desktops without a notification area have no tray menu to quit from).
   void set_quit_handler(std::function<void()> handler) { quit_handler_ = std::move(handler); }
+  // The desktop entry's action that shows the window of the answers kept for sites.
+  void set_site_settings_handler(std::function<void()> handler) {
+    site_settings_handler_ = std::move(handler);
+  }
 
   // At exit: gives up the identifier at once, so that a launch during shutdown starts anew.
   void release();
@@ -86,6 +90,7 @@ class SingleInstance {
   GObjectPtr<GDBusConnection> exported_on_;
   std::function<void(ForwardedLaunch)> receiver_;
   std::function<void()> quit_handler_;
+  std::function<void()> site_settings_handler_;
   bool primary_ = false;
   std::string bus_error_;  // why there is no session bus, when there is none
 };

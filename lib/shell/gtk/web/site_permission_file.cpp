@@ -57,6 +57,20 @@ void SitePermissionFile::remember(const std::string& site, SitePermission kind,
                                   PermissionAnswer answer) {
   load();
   answers_.remember(site, kind, answer);
+  save();
+}
+
+void SitePermissionFile::forget(const std::string& site, SitePermission kind) {
+  load();
+  if (answers_.forget(site, kind)) save();
+}
+
+std::vector<SiteSetting> SitePermissionFile::settings() {
+  load();
+  return answers_.settings();
+}
+
+void SitePermissionFile::save() {
   if (refused_) {
     if (!keep_refused_file_aside(path_, "site permissions file")) return;
     refused_ = false;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pravela/shell/site_permissions.hpp"
 
@@ -21,9 +22,13 @@ class SitePermissionFile {
   // (".invalid") first, so that nothing of it is lost; a failure to write is reported and the
   // answer still holds until exit.
   void remember(const std::string& site, SitePermission kind, PermissionAnswer answer);
+  // The site is asked again next time; written as `remember` writes.
+  void forget(const std::string& site, SitePermission kind);
+  std::vector<SiteSetting> settings();
 
  private:
   void load();
+  void save();
 
   std::string path_;
   bool loaded_ = false;

@@ -282,6 +282,11 @@ Status WindowsApp::build_tray(TraySpec spec) {
   });
 }
 
+Status WindowsApp::show_site_settings() {
+  // The kept answers are changed in their file here until this back-end has the window.
+  return fail("the site settings window is not built on Windows yet");
+}
+
 Result<RgbaImage> WindowsApp::decode_png(std::span<const unsigned char> png) {
   return windows::decode_png(png);
 }

@@ -54,6 +54,7 @@ class WindowsApp final : public App {
   Result<MenuItem> create_menu_item(std::string id, std::string text, MenuItemState state) override;
   Result<Menu> create_menu(std::vector<MenuItem> items) override;
   Status build_tray(TraySpec spec) override;
+  Status show_site_settings() override;
   std::vector<RgbaImage> default_window_icons() override { return icons_; }
   Result<RgbaImage> decode_png(std::span<const unsigned char> png) override;
 

@@ -58,6 +58,10 @@ class App {
   virtual Result<Menu> create_menu(std::vector<MenuItem> items) = 0;
   virtual Status build_tray(TraySpec spec) = 0;
 
+  // The program's own window of the answers kept for sites' permission requests, where the
+  // user changes or forgets them; brought forward when open. UI thread only.
+  virtual Status show_site_settings() = 0;
+
   // The application icon at every size it has, smallest first; empty when there is none.
   virtual std::vector<RgbaImage> default_window_icons() = 0;
   virtual Result<RgbaImage> decode_png(std::span<const unsigned char> png) = 0;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/permissions.hpp"
@@ -35,6 +36,21 @@ std::optional<SitePermission> permission_from_name(std::string_view name);
 
 // What the question says the site wants, completing "deseja ...".
 std::string_view permission_wish(SitePermission kind);
+// The kind's name in the site settings window ("Localização").
+std::string_view permission_label(SitePermission kind);
+std::string_view answer_label(PermissionAnswer answer);
+
+// A site as people read it: the host of an https origin on its usual port ("pravela.com.br"),
+// else the whole origin, so that a plain-http or other-port site never passes for it.
+std::string site_label(std::string_view site);
+
+// One kept answer, as the site settings window lists it.
+struct SiteSetting {
+  std::string site;  // the origin the answer was given to
+  SitePermission kind;
+  PermissionAnswer answer;
+  bool operator==(const SiteSetting&) const = default;
+};
 
 struct PermissionQuestion {
   std::string title;
@@ -49,7 +65,11 @@ class RememberedPermissions {
  public:
   std::optional<PermissionAnswer> find(std::string_view site, SitePermission kind) const;
   void remember(const std::string& site, SitePermission kind, PermissionAnswer answer);
+  // The site is asked again at its next request; false when nothing was kept.
+  bool forget(std::string_view site, SitePermission kind);
   bool empty() const { return answers_.empty(); }
+  // Every answer of a kind this version knows, by site, then in the kinds' order.
+  std::vector<SiteSetting> settings() const;
 
   // The file's text. Kinds this version does not know are kept as they were, so that an older
   // version never drops a newer one's answers.

@@ -106,6 +106,7 @@ class FakeApp final : public App {
   Result<MenuItem> create_menu_item(std::string id, std::string text, MenuItemState state) override;
   Result<Menu> create_menu(std::vector<MenuItem> items) override;
   Status build_tray(TraySpec spec) override;
+  Status show_site_settings() override;
   std::vector<RgbaImage> default_window_icons() override;
   Result<RgbaImage> decode_png(std::span<const unsigned char> png) override;
 
@@ -126,8 +127,8 @@ class FakeApp final : public App {
   // Makes an operation answer the error text: "<label>.<operation>" for one window (also a
   // window built later with that label), "*.<operation>" for every window, "app.<operation>"
   // for the application (build_window, open_with_default_handler, show_notification,
-  // launch_urls, create_menu_item, create_menu, build_tray, decode_png). `times` limits it to
-  // the next n calls; by default it lasts until succeed().
+  // launch_urls, create_menu_item, create_menu, build_tray, show_site_settings, decode_png).
+  // `times` limits it to the next n calls; by default it lasts until succeed().
   void fail(std::string operation, std::string text, int times = -1);
   void succeed(const std::string& operation);
 

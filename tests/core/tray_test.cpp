@@ -30,18 +30,24 @@ class Tray : public testing::Program {
   }
 };
 
-TEST_F(Tray, HasTheTwoItemsTheTooltipAndTheFallbackImage) {
+TEST_F(Tray, HasTheThreeItemsTheTooltipAndTheFallbackImage) {
   ASSERT_TRUE(app().tray().has_value());
   const shell::TraySpec& tray = *app().tray();
   EXPECT_EQ(tray.id, "pravela");
   EXPECT_EQ(tray.tooltip, "Pravela");
-  ASSERT_EQ(tray.menu.items.size(), 2u);
+  ASSERT_EQ(tray.menu.items.size(), 3u);
   EXPECT_EQ(tray.menu.items[0].id, "open");
   EXPECT_EQ(tray.menu.items[0].text, "Abrir a Pravela");
   EXPECT_TRUE(tray.menu.items[0].enabled);
-  EXPECT_EQ(tray.menu.items[1].id, "quit");
-  EXPECT_EQ(tray.menu.items[1].text, "Sair");
+  EXPECT_EQ(tray.menu.items[0].checked, std::nullopt);
+  EXPECT_EQ(tray.menu.items[1].id, "login");
+  EXPECT_EQ(tray.menu.items[1].text, "Iniciar com o sistema");
   EXPECT_TRUE(tray.menu.items[1].enabled);
+  EXPECT_EQ(tray.menu.items[1].checked, false) << "off until the user turns it on";
+  EXPECT_EQ(tray.menu.items[2].id, "quit");
+  EXPECT_EQ(tray.menu.items[2].text, "Sair");
+  EXPECT_TRUE(tray.menu.items[2].enabled);
+  EXPECT_EQ(tray.menu.items[2].checked, std::nullopt);
   EXPECT_FALSE(tray.menu_on_left_click);
   EXPECT_TRUE(tray.on_menu_event && tray.on_icon_event);
   // No default window icon on the fake: the built-in 44 x 44 image, decoded.
@@ -172,6 +178,49 @@ TEST_F(Tray, OpenBringsAVisibleBackofficeWindowNotMain) {
   EXPECT_FALSE(app().window("main")->visible);
   EXPECT_FALSE(app().window("backoffice")->minimized);
   EXPECT_TRUE(app().window("backoffice")->focused);
+}
+
+std::optional<bool> login_tick(const shell::fake::FakeApp& app) {
+  return app.tray()->menu.items[1].checked;
+}
+
+TEST_F(Tray, StartWithTheSessionSwitchesTheEntryAndTheTickFollowsIt) {
+  app().choose_menu_item("login");
+  EXPECT_TRUE(app().login_entry());
+  EXPECT_EQ(login_tick(app()), true);
+  app().choose_menu_item("login");
+  EXPECT_FALSE(app().login_entry());
+  EXPECT_EQ(login_tick(app()), false);
+  EXPECT_TRUE(app().window("main")->visible) << "the switch changes nothing else";
+  EXPECT_EQ(app().exit_code(), std::nullopt);
+  EXPECT_TRUE(app().notifications().empty());
+}
+
+TEST_F(Tray, TheTickShowsTheEntryTheSystemHas) {
+  // Turned on in an earlier run, or switched off by the user's session meanwhile.
+  reset();
+  app().set_login_entry(true);
+  ASSERT_EQ(start(), shell::fake::FakeApp::kStillRunning);
+  EXPECT_EQ(login_tick(app()), true);
+  app().set_login_entry(false);
+  app().choose_menu_item("login");
+  EXPECT_TRUE(app().login_entry()) << "the switch goes from what the system has";
+  EXPECT_EQ(login_tick(app()), true);
+
+  // A system that cannot tell shows no tick.
+  reset();
+  app().fail("app.starts_at_login", "unreadable");
+  ASSERT_EQ(start(), shell::fake::FakeApp::kStillRunning);
+  EXPECT_EQ(login_tick(app()), false);
+}
+
+TEST_F(Tray, ARefusedSwitchIsToldAndTheTickStays) {
+  app().fail("app.set_starts_at_login", "read-only folder");
+  app().choose_menu_item("login");
+  EXPECT_FALSE(app().login_entry());
+  EXPECT_EQ(login_tick(app()), false);
+  ASSERT_EQ(app().notifications().size(), 1u);
+  EXPECT_EQ(app().notifications()[0].body, "Não foi possível mudar o início com o sistema.");
 }
 
 enum class MainWindowState { Shown, Hidden, Minimized };

@@ -20,7 +20,8 @@ constexpr char kHandler[] = "pravelaEditing";
 constexpr const char* kLoadedKey = "pravela-spelling-dictionaries";
 
 // Every frame of a web page reports its first focused field once, with its own address and the
-// language its document declares (the program's failure page, no web page, runs nothing). Text fields of the kinds people write words in; a password never.
+// language its document declares (the program's failure page, no web page, runs nothing). Text
+// fields of the kinds people write words in; a password never.
 constexpr char kFocusScript[] = R"((() => {
   if (!/^https?:$/.test(location.protocol)) return;
   const writable = (e) => e instanceof Element && (e.isContentEditable ||
@@ -62,7 +63,8 @@ void delete_names(gpointer names) {
   delete static_cast<std::vector<std::string>*>(names);
 }
 
-// Adds what the page's language asks for to what is loaded; the engine loads only what is new.
+// Adds what the page's language asks for to what is loaded; the engine is told only when the
+// list grows.
 void need_dictionaries(WebKitWebContext* context, const std::string& page_language) {
   static const std::vector<std::string> installed = installed_dictionaries();
   auto* loaded =

@@ -66,10 +66,17 @@ class ContextMenu : public ::testing::Test {
                           "left:20px;top:20px\">um link</a>"
                           "<input id=\"field\" value=\"abc\" style=\"position:absolute;"
                           "left:20px;top:80px;width:200px\"></body>"));
-    view_ = build_and_load(principal("menu", origin_a().url("/menu.html")));
+    // Each test's own window: the windows stay for the rest of the run.
+    std::string label =
+        std::string("menu-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    view_ = build_and_load(principal(label, origin_a().url("/menu.html")));
     ASSERT_NE(view_, nullptr);
     g_signal_connect(view_, "context-menu", G_CALLBACK(record_menu), &seen_);
     pump(300);
+  }
+
+  void TearDown() override {
+    if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, &seen_);
   }
 
   // Right-clicks the page at (x, y) of the view and answers the items the menu kept.

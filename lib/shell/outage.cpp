@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pravela/url/url.hpp"
+
 namespace pravela::shell {
 namespace {
 
@@ -15,6 +17,8 @@ constexpr PageNames kProgramPage{"Não foi possível abrir o painel",
                                  "A conexão com o painel não é segura", "o painel não será aberto"};
 constexpr PageNames kOtherPage{"Não foi possível abrir a página",
                                "A conexão com a página não é segura", "a página não será aberta"};
+
+constexpr std::string_view kWayBackLabel = "Voltar ao painel";
 
 constexpr std::chrono::seconds kFirstRetry{5};
 constexpr std::chrono::seconds kLongestRetry{60};
@@ -78,7 +82,19 @@ constexpr std::string_view kStyle =
     "p{line-height:1.5;margin:0 0 1em}.next{color:#52606d;font-size:.9em}"
     "a.retry{display:inline-block;margin-top:.5em;padding:.6em 1.4em;border-radius:6px;"
     "background:#1463b8;color:#fff;text-decoration:none;font-weight:bold}"
-    "a.retry:focus{outline:3px solid #8bb8ea}";
+    "a.retry:focus{outline:3px solid #8bb8ea}"
+    "a.back{display:inline-block;margin:.5em 0 0 .8em;padding:.6em 1.4em;border-radius:6px;"
+    "border:1px solid #1463b8;color:#1463b8;text-decoration:none;font-weight:bold}"
+    "a.back:focus{outline:3px solid #8bb8ea}";
+
+// The address without its fragment: a fragment names a place in a page, not another page.
+std::optional<std::string> page_of(std::string_view address) {
+  std::optional<url::Url> parsed = url::parse(address);
+  if (!parsed) return std::nullopt;
+  // A serialized address holds '#' only where its fragment starts.
+  std::string href = parsed->href();
+  return href.substr(0, href.find('#'));
+}
 
 }  // namespace
 
@@ -91,7 +107,8 @@ std::optional<FailurePage> failure_page(LoadFailureKind kind, std::string_view s
   return FailurePage{.title = heading,
                      .heading = heading,
                      .reason = reason_for(kind, site, names),
-                     .retry_label = "Tentar novamente"};
+                     .retry_label = "Tentar novamente",
+                     .way_back = std::nullopt};
 }
 
 std::string failure_page_html(const FailurePage& page, std::string_view failed_address) {
@@ -107,8 +124,22 @@ std::string failure_page_html(const FailurePage& page, std::string_view failed_a
           escaped(page.reason) + "</p>";
   html += "<p class=\"next\">O programa tentará novamente sozinho em instantes.</p>";
   html += "<a class=\"retry\" href=\"" + escaped(failed_address) + "\">" +
-          escaped(page.retry_label) + "</a></main></body></html>";
+          escaped(page.retry_label) + "</a>";
+  if (page.way_back) {
+    html += "<a class=\"back\" href=\"" + escaped(*page.way_back) + "\">" + escaped(kWayBackLabel) +
+            "</a>";
+  }
+  html += "</main></body></html>";
   return html;
+}
+
+std::optional<std::string> way_back(std::string_view failed_address,
+                                    const std::optional<std::string>& home) {
+  if (!home) return std::nullopt;
+  std::optional<std::string> home_page = page_of(*home);
+  if (!home_page) return std::nullopt;
+  if (page_of(failed_address) == home_page) return std::nullopt;
+  return home_page;
 }
 
 std::chrono::seconds retry_delay(unsigned failures) {

@@ -29,6 +29,7 @@ WindowSpec default_popup_spec(std::string label,
   return WindowSpec{
       .label = std::move(label),
       .initial_url = blank_page(),
+      .home = std::nullopt,
       .title = "",
       .inner_size = std::nullopt,
       .min_inner_size = std::nullopt,

@@ -155,6 +155,8 @@ Section "Uninstall"
   Delete "${SHORTCUT}"
   DeleteRegKey HKCU "Software\Classes\${SCHEME}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; The program's "Iniciar com o sistema" writes this value; it must not outlive the program.
+  DeleteRegValue HKCU "Software\Microsoft\Windows\CurrentVersion\Run" "${IDENTIFIER}"
   Delete "$INSTDIR\${EXE}"
   Delete "$INSTDIR\WebView2Loader.dll"
   Delete "$INSTDIR\${UNINSTALLER}"

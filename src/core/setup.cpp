@@ -20,7 +20,11 @@ shell::Status setup(shell::App& app) {
   shell::Result<std::string> bridge_script = fill_bridge_script(*sites);
   if (!bridge_script) return shell::failure_of(bridge_script);
 
-  shell::Status main_window = build_main_window(app, initial, std::move(*bridge_script), *sites);
+  // Started with the user's session, the panel waits behind the tray; that is all the login
+  // option changes.
+  FirstShow first_show = app.started_at_login() ? FirstShow::BehindTheTray : FirstShow::OnScreen;
+  shell::Status main_window =
+      build_main_window(app, initial, std::move(*bridge_script), *sites, first_show);
   if (!main_window) return main_window;
 
   subscribe_to_deep_links(app, sites->panel_url);

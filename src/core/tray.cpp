@@ -26,6 +26,21 @@ shell::Result<std::vector<shell::RgbaImage>> tray_images(shell::App& app) {
   return icons;
 }
 
+// The tick shows what the system has, whatever was asked: an entry the system cannot tell about
+// counts as none.
+bool login_entry_on(shell::App& app) {
+  shell::Result<bool> on = app.starts_at_login();
+  return on && *on;
+}
+
+void switch_start_at_login(shell::App& app) {
+  shell::Status changed = app.set_starts_at_login(!login_entry_on(app));
+  if (!changed) {
+    shell::ignore(app.show_notification(config::kProductName, kLoginChangeFailedText));
+  }
+  shell::ignore(app.set_menu_item_checked(kLoginItemId, login_entry_on(app)));
+}
+
 }  // namespace
 
 shell::Status build_tray(shell::App& app) {
@@ -36,11 +51,15 @@ shell::Status build_tray(shell::App& app) {
       app.create_menu_item(std::string(kSiteSettingsItemId), std::string(kSiteSettingsItemText),
                            shell::MenuItemState::Enabled);
   if (!site_settings) return shell::failure_of(site_settings);
+  shell::Result<shell::MenuItem> login = app.create_menu_item(
+      std::string(kLoginItemId), std::string(kLoginItemText), shell::MenuItemState::Enabled);
+  if (!login) return shell::failure_of(login);
+  login->checked = login_entry_on(app);
   shell::Result<shell::MenuItem> quit = app.create_menu_item(
       std::string(kQuitItemId), std::string(kQuitItemText), shell::MenuItemState::Enabled);
   if (!quit) return shell::failure_of(quit);
-  shell::Result<shell::Menu> menu =
-      app.create_menu({std::move(*open), std::move(*site_settings), std::move(*quit)});
+  shell::Result<shell::Menu> menu = app.create_menu(
+      {std::move(*open), std::move(*site_settings), std::move(*login), std::move(*quit)});
   if (!menu) return shell::failure_of(menu);
 
   shell::TraySpec spec;
@@ -65,6 +84,8 @@ void on_tray_menu_event(shell::App& app, std::string_view item_id) {
     if (shell::Status shown = app.show_site_settings(); !shown) {
       std::cerr << "Cannot show the site permissions: " << shown.error().text << std::endl;
     }
+  } else if (item_id == kLoginItemId) {
+    switch_start_at_login(app);
   } else if (item_id == kQuitItemId) {
     app.exit(0);
   }

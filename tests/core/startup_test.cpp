@@ -98,8 +98,10 @@ TEST_F(Startup, SetupBuildsTheMainWindowThenTheTray) {
                            "app.build_window(main)",
                            "app.on_deep_link()",
                            "app.create_menu_item(open, Abrir a Pravela, enabled)",
+                           "app.create_menu_item(login, Iniciar com o sistema, enabled)",
+                           "app.starts_at_login()",
                            "app.create_menu_item(quit, Sair, enabled)",
-                           "app.create_menu(open, quit)",
+                           "app.create_menu(open, login, quit)",
                            "app.default_window_icons()",
                            "app.decode_png(...)",
                            "app.build_tray(pravela)",
@@ -184,6 +186,75 @@ TEST_F(Startup, ASecondInstanceHandsOverItsCommandLineAndEnds) {
   EXPECT_EQ(builder().forwarded()->argv, (Calls{"pravela-desktop", "pravela://panel/a"}));
   EXPECT_EQ(app().calls(), Calls{});
   EXPECT_FALSE(app().tray().has_value());
+}
+
+// Only the login entry's own command line starts the program behind the tray, with the panel
+// loading and its page hidden; anything more on the line is an ordinary start.
+TEST_F(Startup, StartedWithTheSessionThePanelWaitsBehindTheTray) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool behind_the_tray;
+    const char* page;
+  };
+  const Case cases[] = {
+      {"the login entry", {"--autostart"}, true, "https://pravela.test/panel"},
+      {"a plain start", {}, false, "https://pravela.test/panel"},
+      {"a deep link", {"pravela://panel/a"}, false, "https://pravela.test/panel/a"},
+      {"the option beside a deep link",
+       {"--autostart", "pravela://panel/a"},
+       false,
+       "https://pravela.test/panel"},
+  };
+  for (const Case& c : cases) {
+    reset();
+    EXPECT_EQ(start(c.arguments), shell::fake::FakeApp::kStillRunning) << c.name;
+    const shell::fake::FakeWindowState* main = app().window("main");
+    ASSERT_NE(main, nullptr) << c.name;
+    EXPECT_EQ(main->visible, !c.behind_the_tray) << c.name;
+    EXPECT_EQ(main->webview_visible, !c.behind_the_tray) << c.name;
+    EXPECT_EQ(main->url.href(), c.page) << c.name;
+    EXPECT_TRUE(app().tray().has_value()) << c.name;
+  }
+}
+
+TEST_F(Startup, WindowBehindTheTrayShowsWithItsPageAtEveryWayBack) {
+  struct Case {
+    const char* name;
+    std::function<void(shell::fake::FakeApp&)> ask;
+    const char* page;
+  };
+  const Case cases[] = {
+      {"tray click",
+       [](shell::fake::FakeApp& a) {
+         a.click_tray({shell::TrayEventKind::Click,
+                       shell::MouseButton::Left,
+                       shell::ButtonState::Released,
+                       {}});
+       },
+       "https://pravela.test/panel"},
+      {"second launch", [](shell::fake::FakeApp& a) { a.second_launch({"pravela-desktop"}, "/"); },
+       "https://pravela.test/panel"},
+      // Another launch with the option is only a second launch: it shows the window too.
+      {"second launch with the option",
+       [](shell::fake::FakeApp& a) {
+         a.second_launch({"pravela-desktop", "--autostart"}, "/");
+       },
+       "https://pravela.test/panel"},
+      {"deep link",
+       [](shell::fake::FakeApp& a) {
+         a.second_launch({"pravela-desktop", "pravela://panel/b"}, "/");
+       },
+       "https://pravela.test/panel/b"},
+  };
+  for (const Case& c : cases) {
+    reset();
+    start({"--autostart"});
+    c.ask(app());
+    const shell::fake::FakeWindowState& main = *app().window("main");
+    EXPECT_TRUE(main.visible && main.webview_visible && main.focused) << c.name;
+    EXPECT_EQ(main.url.href(), c.page) << c.name;
+  }
 }
 
 TEST_F(Startup, ASecondLaunchBringsTheApplicationForward) {

@@ -35,14 +35,24 @@ TEST_F(Tray, HasItsItemsTheTooltipAndTheFallbackImage) {
   const shell::TraySpec& tray = *app().tray();
   EXPECT_EQ(tray.id, "pravela");
   EXPECT_EQ(tray.tooltip, "Pravela");
-  ASSERT_EQ(tray.menu.items.size(), 3u);
-  EXPECT_EQ(tray.menu.items[0].id, "open");
-  EXPECT_EQ(tray.menu.items[0].text, "Abrir a Pravela");
-  EXPECT_EQ(tray.menu.items[1].id, "site-settings");
-  EXPECT_EQ(tray.menu.items[1].text, "Permissões dos sites…");
-  EXPECT_EQ(tray.menu.items[2].id, "quit");
-  EXPECT_EQ(tray.menu.items[2].text, "Sair");
-  for (const shell::MenuItem& item : tray.menu.items) EXPECT_TRUE(item.enabled) << item.id;
+  struct Expected {
+    const char* id;
+    const char* text;
+    std::optional<bool> checked;
+  };
+  const Expected expected[] = {
+      {"open", "Abrir a Pravela", std::nullopt},
+      {"site-settings", "Permissões dos sites…", std::nullopt},
+      {"login", "Iniciar com o sistema", false},  // off until the user turns it on
+      {"quit", "Sair", std::nullopt},
+  };
+  ASSERT_EQ(tray.menu.items.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(tray.menu.items[i].id, expected[i].id);
+    EXPECT_EQ(tray.menu.items[i].text, expected[i].text);
+    EXPECT_TRUE(tray.menu.items[i].enabled) << expected[i].id;
+    EXPECT_EQ(tray.menu.items[i].checked, expected[i].checked) << expected[i].id;
+  }
   EXPECT_FALSE(tray.menu_on_left_click);
   EXPECT_TRUE(tray.on_menu_event && tray.on_icon_event);
   // No default window icon on the fake: the built-in 44 x 44 image, decoded.
@@ -187,6 +197,49 @@ TEST_F(Tray, OpenBringsAVisibleBackofficeWindowNotMain) {
   EXPECT_FALSE(app().window("main")->visible);
   EXPECT_FALSE(app().window("backoffice")->minimized);
   EXPECT_TRUE(app().window("backoffice")->focused);
+}
+
+std::optional<bool> login_tick(const shell::fake::FakeApp& app) {
+  return app.tray()->menu.items[1].checked;
+}
+
+TEST_F(Tray, StartWithTheSessionSwitchesTheEntryAndTheTickFollowsIt) {
+  app().choose_menu_item("login");
+  EXPECT_TRUE(app().login_entry());
+  EXPECT_EQ(login_tick(app()), true);
+  app().choose_menu_item("login");
+  EXPECT_FALSE(app().login_entry());
+  EXPECT_EQ(login_tick(app()), false);
+  EXPECT_TRUE(app().window("main")->visible) << "the switch changes nothing else";
+  EXPECT_EQ(app().exit_code(), std::nullopt);
+  EXPECT_TRUE(app().notifications().empty());
+}
+
+TEST_F(Tray, TheTickShowsTheEntryTheSystemHas) {
+  // Turned on in an earlier run, or switched off by the user's session meanwhile.
+  reset();
+  app().set_login_entry(true);
+  ASSERT_EQ(start(), shell::fake::FakeApp::kStillRunning);
+  EXPECT_EQ(login_tick(app()), true);
+  app().set_login_entry(false);
+  app().choose_menu_item("login");
+  EXPECT_TRUE(app().login_entry()) << "the switch goes from what the system has";
+  EXPECT_EQ(login_tick(app()), true);
+
+  // A system that cannot tell shows no tick.
+  reset();
+  app().fail("app.starts_at_login", "unreadable");
+  ASSERT_EQ(start(), shell::fake::FakeApp::kStillRunning);
+  EXPECT_EQ(login_tick(app()), false);
+}
+
+TEST_F(Tray, ARefusedSwitchIsToldAndTheTickStays) {
+  app().fail("app.set_starts_at_login", "read-only folder");
+  app().choose_menu_item("login");
+  EXPECT_FALSE(app().login_entry());
+  EXPECT_EQ(login_tick(app()), false);
+  ASSERT_EQ(app().notifications().size(), 1u);
+  EXPECT_EQ(app().notifications()[0].body, "Não foi possível mudar o início com o sistema.");
 }
 
 enum class MainWindowState { Shown, Hidden, Minimized };

@@ -20,6 +20,7 @@ add_executable(pravela_gtk_web_smoke
   "${web_dir}/harness.cpp"
   "${web_dir}/x11_icon.cpp"
   "${web_dir}/command_channel_test.cpp"
+  "${web_dir}/context_menu_test.cpp"
   "${web_dir}/downloads_test.cpp"
   "${web_dir}/failure_page_test.cpp"
   "${web_dir}/dropped_files_test.cpp"
@@ -45,6 +46,15 @@ foreach(group PageScripts CommandChannel Popups Navigation Visibility DroppedFil
            COMMAND "${CMAKE_SOURCE_DIR}/tests/tools/with-desktop.sh"
                    "$<TARGET_FILE:pravela_gtk_web_smoke>" "--gtest_filter=${group}.*")
   set_tests_properties(gtk_web_${group} PROPERTIES LABELS gtk TIMEOUT 120)
+endforeach()
+
+# The context menu reads the same under an English and a Portuguese locale.
+foreach(locale en_US.UTF-8 pt_BR.UTF-8)
+  add_test(NAME gtk_web_ContextMenu_${locale}
+           COMMAND "${CMAKE_SOURCE_DIR}/tests/tools/with-locale.sh" "${locale}"
+                   "${CMAKE_SOURCE_DIR}/tests/tools/with-desktop.sh"
+                   "$<TARGET_FILE:pravela_gtk_web_smoke>" "--gtest_filter=ContextMenu.*")
+  set_tests_properties(gtk_web_ContextMenu_${locale} PROPERTIES LABELS gtk TIMEOUT 120)
 endforeach()
 
 # Without its web-process extension the shell refuses to start, and says why.

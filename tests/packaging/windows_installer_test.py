@@ -165,8 +165,20 @@ class WindowsInstaller(unittest.TestCase):
                              '"' + self.windows_folder + '\\uninstall.exe"')
             self.assertEqual(values["DisplayName"], "Pravela")
 
+        # "Iniciar com o sistema" turned on, beside another program's value.
+        run_key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+        for name, command in ((ARGS.identifier, f'"{exe}" --autostart'),
+                              ("other.program", r'"C:\other\other.exe"')):
+            added = self.wine("reg", "add", run_key, "/v", name, "/d", command, "/f")
+            self.assertEqual(added.returncode, 0, added.stderr)
+        self.addCleanup(self.wine, "reg", "delete", run_key, "/v", "other.program", "/f")
+
         result = self.wine(os.path.join(self.folder, "uninstall.exe"), "/S")
         self.assertEqual(result.returncode, 0, result.stderr)
+        with self.subTest("start with the session"):
+            run_values = self.registry(run_key)["HKEY_CURRENT_USER" + run_key[4:]]
+            self.assertNotIn(ARGS.identifier, run_values)
+            self.assertEqual(run_values.get("other.program"), r'"C:\other\other.exe"')
         with self.subTest("uninstalled"):
             self.assertFalse(os.path.exists(self.folder))
             self.assertFalse(os.path.exists(self.shortcut))

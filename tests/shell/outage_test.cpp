@@ -1,6 +1,7 @@
 // The failure page of a window whose page could not be loaded, and when it tries again.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "pravela/shell/outage.hpp"
@@ -77,6 +78,44 @@ TEST(FailurePage, TheDocumentRunsNothingAndCarriesNoMarkupFromTheAddressOrSite) 
   EXPECT_NE(html.find("&#39;z&#39;"), std::string::npos) << html;
   EXPECT_NE(html.find("default-src 'none'"), std::string::npos) << html;
   EXPECT_NE(html.find(">Tentar novamente</a>"), std::string::npos) << html;
+}
+
+TEST(FailurePage, AnyPageButTheHomeOffersTheWayBackToIt) {
+  const std::optional<std::string> home = "https://pravela.test/panel";
+  struct Case {
+    const char* name;
+    const char* failed;
+    std::optional<std::string> home;
+    std::optional<std::string> back;
+  };
+  const Case cases[] = {
+      {"a foreign page", "https://other.test/ajuda", home, home},
+      {"another panel page", "https://pravela.test/panel/a", home, home},
+      {"the home itself", "https://pravela.test/panel", home, std::nullopt},
+      {"the home at a fragment", "https://pravela.test/panel#inbox", home, std::nullopt},
+      {"the home written otherwise", "HTTPS://Pravela.test:443/panel", home, std::nullopt},
+      {"a window without a home", "https://other.test/ajuda", std::nullopt, std::nullopt},
+      {"a home that is no address", "https://other.test/ajuda", "not an address", std::nullopt},
+      {"a home with a fragment leads to its page", "https://other.test/",
+       "https://pravela.test/p#x", "https://pravela.test/p"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(way_back(c.failed, c.home), c.back) << c.name;
+}
+
+TEST(FailurePage, TheWayBackIsALinkBesideTheRetryOnlyWhenOffered) {
+  auto page = failure_page(LoadFailureKind::Refused, "other.test", FailedPage::Other);
+  ASSERT_TRUE(page);
+  const std::string failed = "https://other.test/ajuda";
+  EXPECT_EQ(failure_page_html(*page, failed).find("Voltar ao painel"), std::string::npos);
+  page->way_back = "https://pravela.test/panel?a=1&b=\"2\"";
+  std::string html = failure_page_html(*page, failed);
+  std::size_t retry = html.find(">Tentar novamente</a>");
+  std::size_t back = html.find(
+      "<a class=\"back\" href=\"https://pravela.test/panel?a=1&amp;b=&quot;2&quot;\">"
+      "Voltar ao painel</a>");
+  ASSERT_NE(back, std::string::npos) << html;
+  EXPECT_LT(retry, back) << "the retry stays the first control";
+  EXPECT_EQ(html.find("<script"), std::string::npos) << html;
 }
 
 TEST(Retry, WaitsAFewSecondsThenLongerUpToAMinute) {

@@ -2,6 +2,7 @@
 
 #include "internal.hpp"
 #include "pravela/shell/deep_link.hpp"
+#include "pravela/shell/start_at_login.hpp"
 
 namespace pravela::shell::fake {
 namespace {
@@ -138,7 +139,7 @@ Result<MenuItem> FakeApp::create_menu_item(std::string id, std::string text, Men
   if (Status failed = injected_failure("app", "create_menu_item"); !failed) {
     return failure_of(failed);
   }
-  return MenuItem{std::move(id), std::move(text), state == MenuItemState::Enabled};
+  return MenuItem{std::move(id), std::move(text), state == MenuItemState::Enabled, std::nullopt};
 }
 
 Result<Menu> FakeApp::create_menu(std::vector<MenuItem> items) {
@@ -162,6 +163,38 @@ Status FakeApp::build_tray(TraySpec spec) {
 Status FakeApp::show_site_settings() {
   record("app", "show_site_settings");
   return injected_failure("app", "show_site_settings");
+}
+
+Status FakeApp::set_menu_item_checked(std::string_view id, bool checked) {
+  record("app", "set_menu_item_checked", std::string(id) + ", " + (checked ? "true" : "false"));
+  if (Status failed = injected_failure("app", "set_menu_item_checked"); !failed) return failed;
+  if (!tray_) return shell::fail("there is no tray icon");
+  for (MenuItem& item : tray_->menu.items) {
+    if (item.id != id) continue;
+    if (!item.checked) return shell::fail("menu item \"" + item.id + "\" is not a check item");
+    item.checked = checked;
+    return {};
+  }
+  return shell::fail("no menu item \"" + std::string(id) + "\"");
+}
+
+Result<bool> FakeApp::starts_at_login() {
+  record("app", "starts_at_login");
+  if (Status failed = injected_failure("app", "starts_at_login"); !failed) {
+    return failure_of(failed);
+  }
+  return login_entry_;
+}
+
+Status FakeApp::set_starts_at_login(bool on) {
+  record("app", "set_starts_at_login", on ? "true" : "false");
+  if (Status failed = injected_failure("app", "set_starts_at_login"); !failed) return failed;
+  login_entry_ = on;
+  return {};
+}
+
+bool FakeApp::started_at_login() {
+  return shell::started_at_login(command_line_);
 }
 
 std::vector<RgbaImage> FakeApp::default_window_icons() {

@@ -12,7 +12,7 @@ from harness.scenario import Scenario
 from scenarios.quit import placement_text
 
 PAGE = "/panel/everyday"
-# The spell checker starts this long after the first page has loaded (kSpellingStartDelay).
+# The spell checker loads its dictionaries when a page first focuses a field: a moment.
 SPELLING_START_SECONDS = 2
 
 
@@ -289,10 +289,10 @@ class Everyday(Scenario):
     # -- spell checking --------------------------------------------------------------------
     def test_a_misspelt_word_gets_suggestions_in_the_menu(self):
         program, window, page = self.start_on_page()
-        time.sleep(SPELLING_START_SECONDS + 1)
         # The checker marks a word once the field has been edited: type at its end.
         page.eval("(() => { const f = document.getElementById('field'); f.focus();"
                   " f.setSelectionRange(f.value.length, f.value.length); })()")
+        time.sleep(SPELLING_START_SECONDS)
         self.screen.press("space")
         time.sleep(1)
         box = page.rect("#field")

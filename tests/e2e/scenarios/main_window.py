@@ -95,9 +95,12 @@ class CloseAndTray(Scenario):
         self.assertFalse(properties.get("ItemIsMenu", False), "a left click is not the menu")
         self.assertTrue(item.icon_sizes() or properties.get("IconName"), "the item has an image")
         menu = item.menu()
-        self.assertEqual([(e["label"], e["enabled"], e["type"]) for e in menu],
-                         [("Abrir a Pravela", True, "standard"), ("Sair", True, "standard")])
-        self.assertEqual([e["children"] for e in menu], [[], []], "no submenus")
+        self.assertEqual([(e["label"], e["enabled"], e["type"], e["toggle"]) for e in menu],
+                         [("Abrir a Pravela", True, "standard", ""),
+                          ("Permissões dos sites…", True, "standard", ""),
+                          ("Iniciar com o sistema", True, "standard", "checkmark"),
+                          ("Sair", True, "standard", "")])
+        self.assertEqual([e["children"] for e in menu], [[], [], [], []], "no submenus")
 
 
 class HighScale(Scenario):

@@ -1,10 +1,11 @@
 """The panel site out of reach: the program's own failure page (Portuguese, never a way past a
 bad certificate), retries that come by themselves with a growing wait, at once when the user
 brings the window back or presses the page's button, and always to the address that failed. A
-500 is the site's own page."""
+page the panel led to offers the way back to the panel. A 500 is the site's own page."""
 
 import time
 
+from harness.hosts import FOREIGN_HOST
 from harness.scenario import Scenario
 from scenarios.bridge import dotted
 
@@ -111,3 +112,27 @@ class PanelOutage(Scenario):
         doc = self.wait_for(lambda: self.live_panel("/panel/a"), 30, "the deep link's page")
         self.assertTrue(doc.href.endswith("/panel/a"))
         self.assertEqual(self.panel_requests(since, "/panel"), [], "the panel's home was loaded")
+
+    def test_a_foreign_page_that_fails_offers_the_way_back_to_the_panel(self):
+        program, window = self.start_and_show()
+        panel = self.panel_doc()
+        panel.wait_event("load")
+        self.sites.set_fault(FOREIGN_HOST, "drop")
+        self.addCleanup(self.sites.set_fault, FOREIGN_HOST, None)
+        since = self.sites.mark()
+        panel.navigate(f"https://{FOREIGN_HOST}/pagina")
+        self.wait_for(lambda: self.sites.requests(since, host=FOREIGN_HOST), 15,
+                      "the foreign page asked for")
+        time.sleep(3)  # the failure page runs nothing to report that it shows
+        self.world.screenshot("failure-page-foreign")
+        back = self.sites.mark()
+        window.activate()
+        self.screen.press("Tab")  # "Tentar novamente"
+        self.screen.press("Tab")  # "Voltar ao painel"
+        self.screen.press("Return")
+        self.sites.wait_event("load", since=back, host=self.world.panel_host, path="/panel",
+                              frame="top", timeout=15)
+        self.assertEqual(self.sites.requests(back, host=FOREIGN_HOST), [],
+                         "the button retried the foreign page")
+        self.assert_channel_works(self.live_panel(), window)
+        self.assertTrue(program.running())

@@ -10,8 +10,10 @@
 #include <span>
 
 #include "common/images.hpp"
+#include "desktop/login_entry.hpp"
 #include "desktop/opener.hpp"
 #include "desktop/tray_menu.hpp"
+#include "pravela/shell/start_at_login.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/site_settings_window.hpp"
 #include "web/windows.hpp"
@@ -265,6 +267,25 @@ Status GtkApp::show_site_settings() {
     show_site_settings_window(config_.identifier);
     return {};
   });
+}
+
+Status GtkApp::set_menu_item_checked(std::string_view id, bool checked) {
+  return run_on_ui(*ui_, [&]() -> Status {
+    if (!tray_) return fail("there is no tray icon");
+    return tray_->menu().set_checked(id, checked);
+  });
+}
+
+Result<bool> GtkApp::starts_at_login() {
+  return LoginEntry(config_.identifier, config_.product_name).enabled();
+}
+
+Status GtkApp::set_starts_at_login(bool on) {
+  return LoginEntry(config_.identifier, config_.product_name).set_enabled(on);
+}
+
+bool GtkApp::started_at_login() {
+  return shell::started_at_login(assembly_.argv);
 }
 
 Result<RgbaImage> GtkApp::decode_png(std::span<const unsigned char> png) {

@@ -52,6 +52,10 @@ class GtkApp final : public App {
   Result<Menu> create_menu(std::vector<MenuItem> items) override;
   Status build_tray(TraySpec spec) override;
   Status show_site_settings() override;
+  Status set_menu_item_checked(std::string_view id, bool checked) override;
+  Result<bool> starts_at_login() override;
+  Status set_starts_at_login(bool on) override;
+  bool started_at_login() override;
   std::vector<RgbaImage> default_window_icons() override { return icons_; }
   Result<RgbaImage> decode_png(std::span<const unsigned char> png) override;
 

@@ -31,6 +31,8 @@ class StatusNotifierItem {
   // The bus name the item is known by (org.kde.StatusNotifierItem-<pid>-<n>).
   const std::string& bus_name() const { return bus_name_; }
 
+  TrayMenu& menu() { return *menu_; }
+
  private:
   StatusNotifierItem(GDBusConnection* connection, TraySpec spec, App& app);
   Status export_item();

@@ -9,6 +9,12 @@ namespace {
 
 constexpr const char* kItemIdKey = "pravela-item-id";
 
+void set_tick(DbusmenuMenuitem* item, bool checked) {
+  dbusmenu_menuitem_property_set_int(
+      item, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+      checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+}
+
 }  // namespace
 
 std::string dbusmenu_label(std::string_view text) {
@@ -25,7 +31,7 @@ Result<MenuItem> make_menu_item(std::string id, std::string text, MenuItemState 
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
     return fail("the text of menu item \"" + id + "\" is not UTF-8");
   }
-  return MenuItem{std::move(id), std::move(text), state == MenuItemState::Enabled};
+  return MenuItem{std::move(id), std::move(text), state == MenuItemState::Enabled, std::nullopt};
 }
 
 Result<Menu> make_menu(std::vector<MenuItem> items) {
@@ -48,6 +54,11 @@ TrayMenu::TrayMenu(const std::string& object_path, const Menu& menu,
                                    dbusmenu_label(entry.text).c_str());
     dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED, entry.enabled);
     dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
+    if (entry.checked) {
+      dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
+                                     DBUSMENU_MENUITEM_TOGGLE_CHECK);
+      set_tick(item, *entry.checked);
+    }
     g_object_set_data_full(G_OBJECT(item), kItemIdKey, g_strdup(entry.id.c_str()), g_free);
     g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(activated), this);
     dbusmenu_menuitem_child_append(root_.get(), item);  // the root takes its own reference
@@ -62,6 +73,22 @@ TrayMenu::~TrayMenu() {
   for (GList* child = children; child != nullptr; child = child->next) {
     g_signal_handlers_disconnect_by_data(child->data, this);
   }
+}
+
+Status TrayMenu::set_checked(std::string_view id, bool checked) {
+  GList* children = dbusmenu_menuitem_get_children(root_.get());
+  for (GList* child = children; child != nullptr; child = child->next) {
+    auto* item = DBUSMENU_MENUITEM(child->data);
+    const auto* item_id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kItemIdKey));
+    if (item_id == nullptr || id != item_id) continue;
+    const gchar* type = dbusmenu_menuitem_property_get(item, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE);
+    if (type == nullptr || std::string_view(type) != DBUSMENU_MENUITEM_TOGGLE_CHECK) {
+      return fail("menu item \"" + std::string(id) + "\" is not a check item");
+    }
+    set_tick(item, checked);
+    return {};
+  }
+  return fail("no menu item \"" + std::string(id) + "\"");
 }
 
 void TrayMenu::activated(DbusmenuMenuitem* item, guint, gpointer data) noexcept {

@@ -30,6 +30,9 @@ class TrayMenu {
   TrayMenu(const TrayMenu&) = delete;
   TrayMenu& operator=(const TrayMenu&) = delete;
 
+  // UI thread: ticks or clears a check item; the host redraws it.
+  Status set_checked(std::string_view id, bool checked);
+
  private:
   static void activated(DbusmenuMenuitem* item, guint timestamp, gpointer self) noexcept;
 

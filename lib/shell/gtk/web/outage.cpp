@@ -101,6 +101,7 @@ bool show_failure(WindowEntry& entry, const std::string& address, LoadFailureKin
       failure_page(kind, site_of(address), whose_page(entry, address));
   if (!page) return false;
   OutageTracking& outage = entry.outage;
+  page->way_back = way_back(address, outage.home);
   outage.state.failed_address = address;
   outage.state.failures += 1;
   outage.state.retry_loading = false;

@@ -5,6 +5,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
+
 #include "pravela/shell/outage.hpp"
 
 namespace pravela::shell::gtk {
@@ -13,6 +16,7 @@ struct WindowEntry;
 
 struct OutageTracking {
   OutageState state;
+  std::optional<std::string> home;  // where the failure page's way back leads
   // The document the view shows, or is about to commit, is the failure page: the gate says no.
   bool failure_document = false;
   guint retry_source = 0;

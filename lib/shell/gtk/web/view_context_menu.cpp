@@ -11,6 +11,7 @@
 #include "common/guarded.hpp"
 #include "pravela/shell/context_menu.hpp"
 #include "pravela/shell/navigation_policy.hpp"
+#include "web/context_menu_labels.hpp"
 #include "web/window_entry.hpp"
 
 namespace pravela::shell::gtk {
@@ -226,6 +227,7 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
     }
     webkit_context_menu_remove(menu, items[i]);
   }
+  if (kept_any) label_in_portuguese(menu);
   // Nothing left is no menu at all, rather than an empty one.
   return kept_any ? FALSE : TRUE;
 }

@@ -237,7 +237,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     }
     case WEBKIT_LOAD_FINISHED:
       entry.navigation.load_pending = false;
-      spell_checking_note_load_finished(webkit_web_view_get_context(view));
       break;
     case WEBKIT_LOAD_REDIRECTED:
       break;
@@ -329,6 +328,7 @@ void connect_view_signals(WindowEntry& entry) {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_terminated), &entry);
   g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), &entry);
   watch_outages(entry);
+  watch_editable_focus(entry);
   connect_permission_requests(entry);
   connect_page_dialogs(entry);
 }

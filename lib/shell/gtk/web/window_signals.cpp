@@ -1,6 +1,7 @@
 // The GtkWindow side of a window: geometry tracking, state changes, focus and close requests,
 // turned into the program's window events.
 #include "web/outage.hpp"
+#include "web/spell_checking.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_table.hpp"
 
@@ -77,6 +78,7 @@ void disconnect_signals(WindowEntry& entry) {
   g_signal_handlers_disconnect_by_data(entry.window.get(), &entry);
   g_signal_handlers_disconnect_by_data(entry.view, &entry);
   forget_outages(entry);
+  forget_editable_focus(entry);
   if (entry.crash_reload.waiting_source != 0) g_source_remove(entry.crash_reload.waiting_source);
   entry.crash_reload.waiting_source = 0;
 }

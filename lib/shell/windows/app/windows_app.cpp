@@ -14,10 +14,12 @@
 #include "desktop/known_folders.hpp"
 #include "desktop/notifier.hpp"
 #include "desktop/opener.hpp"
+#include "desktop/run_value.hpp"
 #include "desktop/taskbar_overlay.hpp"
 #include "desktop/tray_icon.hpp"
 #include "desktop/window_placement.hpp"
 #include "pravela/shell/icon_choice.hpp"
+#include "pravela/shell/start_at_login.hpp"
 #include "web/web_environment.hpp"
 #include "web/windows.hpp"
 
@@ -285,6 +287,25 @@ Status WindowsApp::build_tray(TraySpec spec) {
 Status WindowsApp::show_site_settings() {
   // The kept answers are changed in their file here until this back-end has the window.
   return fail("the site settings window is not built on Windows yet");
+}
+
+Status WindowsApp::set_menu_item_checked(std::string_view id, bool checked) {
+  return run_on_ui(*ui_, [&]() -> Status {
+    if (!tray_) return fail("there is no tray icon");
+    return tray_->set_checked(id, checked);
+  });
+}
+
+Result<bool> WindowsApp::starts_at_login() {
+  return RunValue(config_.identifier).enabled();
+}
+
+Status WindowsApp::set_starts_at_login(bool on) {
+  return RunValue(config_.identifier).set_enabled(on);
+}
+
+bool WindowsApp::started_at_login() {
+  return shell::started_at_login(assembly_.argv);
 }
 
 Result<RgbaImage> WindowsApp::decode_png(std::span<const unsigned char> png) {

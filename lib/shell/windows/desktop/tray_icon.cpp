@@ -42,7 +42,7 @@ ATOM register_class() {
 Result<MenuItem> make_menu_item(std::string id, std::string text, bool enabled) {
   if (id.empty()) return fail("a menu item needs an id");
   if (!valid_utf8(text)) return fail("the text of menu item \"" + id + "\" is not UTF-8");
-  return MenuItem{std::move(id), std::move(text), enabled};
+  return MenuItem{std::move(id), std::move(text), enabled, std::nullopt};
 }
 
 Result<Menu> make_menu(std::vector<MenuItem> items) {
@@ -117,7 +117,8 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::build(TraySpec spec, App& app, Notif
   UINT command = kFirstCommand;
   for (const MenuItem& item : tray->spec_.menu.items) {
     std::wstring label = menu_label(item.text);
-    UINT flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED);
+    UINT flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED) |
+                 (item.checked.value_or(false) ? MF_CHECKED : MF_UNCHECKED);
     if (!AppendMenuW(tray->menu_, flags, command++, label.c_str())) {
       return fail(last_error_text("the tray menu item " + item.id));
     }
@@ -192,6 +193,22 @@ void TrayIcon::open_menu(PhysicalPosition at) {
   if (command < kFirstCommand || command - kFirstCommand >= spec_.menu.items.size()) return;
   const std::string id = spec_.menu.items[command - kFirstCommand].id;
   if (spec_.on_menu_event) spec_.on_menu_event(app_, id);
+}
+
+Status TrayIcon::set_checked(std::string_view id, bool checked) {
+  for (std::size_t i = 0; i < spec_.menu.items.size(); ++i) {
+    MenuItem& item = spec_.menu.items[i];
+    if (item.id != id) continue;
+    if (!item.checked) return fail("menu item \"" + item.id + "\" is not a check item");
+    auto command = static_cast<UINT>(kFirstCommand + i);
+    if (CheckMenuItem(menu_, command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED)) ==
+        static_cast<DWORD>(-1)) {
+      return fail("the tray menu item " + item.id + " is missing");
+    }
+    item.checked = checked;
+    return {};
+  }
+  return fail("no menu item \"" + std::string(id) + "\"");
 }
 
 LRESULT CALLBACK TrayIcon::procedure(HWND window, UINT message, WPARAM wparam,

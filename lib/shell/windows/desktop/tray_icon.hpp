@@ -47,6 +47,8 @@ class TrayIcon {
   void on_icon_message(WPARAM wparam, LPARAM lparam);
   void on_taskbar_created();
   void open_menu(PhysicalPosition at);
+  // Ticks or clears a check item of the menu.
+  Status set_checked(std::string_view id, bool checked);
 
  private:
   TrayIcon(TraySpec spec, App& app, NotificationArea& area);

@@ -57,6 +57,15 @@ class App {
                                             MenuItemState state) = 0;
   virtual Result<Menu> create_menu(std::vector<MenuItem> items) = 0;
   virtual Status build_tray(TraySpec spec) = 0;
+  // Ticks or clears a check item of the tray's menu.
+  virtual Status set_menu_item_checked(std::string_view id, bool checked) = 0;
+
+  // Starting with the user's session (UI thread): whether the system's login entry for the
+  // program is there and on, and the switch, which writes or removes it. Whether this process
+  // was started by that entry (its own command line; pravela/shell/start_at_login.hpp).
+  virtual Result<bool> starts_at_login() = 0;
+  virtual Status set_starts_at_login(bool on) = 0;
+  virtual bool started_at_login() = 0;
 
   // The program's own window of the answers kept for sites' permission requests, where the
   // user changes or forgets them; brought forward when open. UI thread only.

@@ -30,6 +30,8 @@ struct FailurePage {
   std::string heading;  // that the page could not be opened
   std::string reason;   // why, in plain words
   std::string retry_label;
+  // Where "Voltar ao painel" leads, when the page offers a way back (see way_back).
+  std::optional<std::string> way_back;
 };
 
 // Whose page failed: the program's own (the panel, the backoffice), or a page the panel led to,
@@ -41,8 +43,15 @@ enum class FailedPage { Program, Other };
 std::optional<FailurePage> failure_page(LoadFailureKind kind, std::string_view site,
                                         FailedPage whose);
 
+// The way back from a failure page: the window's home (the panel's start address) when the page
+// that failed is another one. None when the window has no home, or when the home itself failed
+// (the retry is the way back then). Addresses that differ only in their fragment are one page.
+std::optional<std::string> way_back(std::string_view failed_address,
+                                    const std::optional<std::string>& home);
+
 // The whole document of a failure page. It runs no script: the retry button is a link to the
-// address that failed, so it goes through the window's navigation policy like any click.
+// address that failed and the way back a link to the home, so both go through the window's
+// navigation policy like any click.
 std::string failure_page_html(const FailurePage& page, std::string_view failed_address);
 
 // How long to wait before the retry after `failures` failures in a row (1 for the first): a few

@@ -1,19 +1,22 @@
-// The languages the engine's spell checker is given: the program's users write Brazilian
-// Portuguese, and English turns up in the panel's data. A language whose dictionary is not
-// installed is left out by the back-end.
+// Which dictionaries the engine's spell checker loads. The program's users write Brazilian
+// Portuguese; other languages turn up in the panel's data or the user's own setting.
 #pragma once
 
-#include <array>
-#include <chrono>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pravela::shell {
 
-inline constexpr std::array<std::string_view, 2> kSpellingLanguages{"pt_BR", "en_US"};
-
-// Loading the dictionaries takes the UI thread for about half a second (pt_BR alone is 4.5 MB),
-// and a busy UI thread holds back the page's first frames. So the checker starts this long after
-// the first page has loaded, when the panel has drawn its data and nobody has typed yet.
-inline constexpr std::chrono::seconds kSpellingStartDelay{2};
+// The dictionaries to load, by their names among the installed ones ("pt_BR", "en_US"...):
+// Brazilian Portuguese always, then the language of the user's locale ("en_US.UTF-8"), then the
+// language the panel's document declares ("en", "es-AR"). A language without a dictionary for
+// its region takes an installed one of the same language; a language with none is left out;
+// each dictionary comes once, in that order. Loading a dictionary costs memory for the whole run,
+// so nothing else is loaded.
+std::vector<std::string> spelling_dictionaries(std::string_view locale,
+                                               std::string_view page_language,
+                                               std::span<const std::string> installed);
 
 }  // namespace pravela::shell

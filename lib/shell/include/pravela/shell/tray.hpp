@@ -19,6 +19,8 @@ struct MenuItem {
   std::string id;
   std::string text;
   bool enabled = true;
+  // A check item, ticked or not; nullopt: a plain item.
+  std::optional<bool> checked;
 };
 
 struct Menu {

@@ -70,6 +70,9 @@ using TitleHook = std::function<void(Window& window, std::string_view title)>;
 struct WindowSpec {
   std::string label;  // also the label of the window's one web view
   url::Url initial_url;
+  // Where the failure page of any other page offers to go back to (the panel's start address);
+  // none: the failure page offers only to try again.
+  std::optional<url::Url> home;
   std::string title;
   std::optional<LogicalSize> inner_size;  // shell default when absent
   std::optional<LogicalSize> min_inner_size;

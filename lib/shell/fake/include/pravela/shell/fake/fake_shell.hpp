@@ -107,6 +107,10 @@ class FakeApp final : public App {
   Result<Menu> create_menu(std::vector<MenuItem> items) override;
   Status build_tray(TraySpec spec) override;
   Status show_site_settings() override;
+  Status set_menu_item_checked(std::string_view id, bool checked) override;
+  Result<bool> starts_at_login() override;
+  Status set_starts_at_login(bool on) override;
+  bool started_at_login() override;
   std::vector<RgbaImage> default_window_icons() override;
   Result<RgbaImage> decode_png(std::span<const unsigned char> png) override;
 
@@ -127,8 +131,9 @@ class FakeApp final : public App {
   // Makes an operation answer the error text: "<label>.<operation>" for one window (also a
   // window built later with that label), "*.<operation>" for every window, "app.<operation>"
   // for the application (build_window, open_with_default_handler, show_notification,
-  // launch_urls, create_menu_item, create_menu, build_tray, show_site_settings, decode_png).
-  // `times` limits it to the next n calls; by default it lasts until succeed().
+  // launch_urls, create_menu_item, create_menu, build_tray, show_site_settings,
+  // set_menu_item_checked, starts_at_login, set_starts_at_login, decode_png). `times` limits it
+  // to the next n calls; by default it lasts until succeed().
   void fail(std::string operation, std::string text, int times = -1);
   void succeed(const std::string& operation);
 
@@ -186,7 +191,11 @@ class FakeApp final : public App {
   std::optional<int> exit_code() const { return exit_code_; }
   const std::vector<std::string>& opened() const { return opened_; }  // opener, in order
   const std::vector<FakeNotification>& notifications() const { return notifications_; }
+  // The tray as built; set_menu_item_checked changes its items' ticks.
   const std::optional<TraySpec>& tray() const { return tray_; }
+  // The system's login entry for the program, as the program left it (or a test put it).
+  bool login_entry() const { return login_entry_; }
+  void set_login_entry(bool on) { login_entry_ = on; }
   std::size_t deep_link_handlers() const { return deep_link_handlers_.size(); }
   // What the real shell would print before ending the process: "Failed to setup app: ...".
   const std::optional<std::string>& fatal_message() const { return fatal_; }
@@ -237,6 +246,7 @@ class FakeApp final : public App {
   std::vector<std::string> opened_;
   std::vector<FakeNotification> notifications_;
   std::optional<TraySpec> tray_;
+  bool login_entry_ = false;
   std::vector<std::function<void(App&, std::string_view)>> deep_link_handlers_;
   std::vector<RgbaImage> default_icons_;
   std::optional<std::string> fatal_;

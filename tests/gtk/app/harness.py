@@ -149,7 +149,7 @@ def click_notify_in_tray_menu(child, watcher):
 
 class ShellTestCase(unittest.TestCase):
     def setUp(self):
-        self.identifier = "test.pravela.driver%d" % next(_ids)
+        self.fresh_identifier()
         self.children = []
 
     def tearDown(self):

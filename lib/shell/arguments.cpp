@@ -4,9 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "pravela/shell/channel.hpp"
-
 namespace pravela::shell {
+
+std::string argument_error_text(std::string_view command, std::string_view problem) {
+  return "invalid arguments for command " + std::string(command) + ": " + std::string(problem);
+}
 
 struct CommandArguments::Object {
   nlohmann::json value;

@@ -23,10 +23,6 @@ std::string unknown_command_text(std::string_view command) {
   return "command " + std::string(command) + " does not exist";
 }
 
-std::string argument_error_text(std::string_view command, std::string_view problem) {
-  return "invalid arguments for command " + std::string(command) + ": " + std::string(problem);
-}
-
 std::string failed_command_text(std::string_view command) {
   return "command " + std::string(command) + " failed";
 }

@@ -23,13 +23,13 @@
 
 #include <glib.h>
 
-#include "app/deep_links.hpp"
 #include "app/single_instance.hpp"
 #include "common/gobject_ptr.hpp"
 #include "core/deep_links.hpp"
 #include "core/startup.hpp"
 #include "fuzz_input.hpp"
 #include "pravela/config/config.hpp"
+#include "pravela/shell/deep_links.hpp"
 #include "pravela/shell/fake/fake_shell.hpp"
 
 namespace pravela {
@@ -43,7 +43,7 @@ struct World {
   shell::fake::FakeAppBuilder builder;
   url::Url panel = *url::parse(config::kPanelUrl);
   std::vector<std::string> payloads;
-  std::optional<shell::gtk::DeepLinks> deep_links;
+  std::optional<shell::DeepLinks> deep_links;
 
   World() {
     std::ostringstream errors;

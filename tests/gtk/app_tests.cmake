@@ -25,18 +25,23 @@ pravela_warnings(pravela_gtk_app_driver)
 pravela_copy_web_extension(pravela_gtk_app_driver)
 
 set(with_desktop "${CMAKE_SOURCE_DIR}/tests/tools/with-desktop.sh")
-# One private desktop per group, so that groups never see each other's services.
-foreach(group SingleInstance Tray Notification Opener Lifecycle Placement)
+# One private desktop per group, so that groups never see each other's services. Each group is
+# a test class of one file: GROUP:FILE.
+foreach(group_file SingleInstance:single_instance Tray:tray Notification:notification
+                   Opener:opener Lifecycle:lifecycle Placement:window_placement)
+  string(REPLACE ":" ";" group_file "${group_file}")
+  list(GET group_file 0 group)
+  list(GET group_file 1 file)
   add_test(NAME gtk_app_${group}
-           COMMAND "${with_desktop}" "${PRAVELA_TEST_PYTHON}" "${app_dir}/smoke_test.py"
+           COMMAND "${with_desktop}" "${PRAVELA_TEST_PYTHON}" "${app_dir}/${file}_test.py"
                    ${group}Tests)
   set_tests_properties(gtk_app_${group} PROPERTIES
     LABELS gtk TIMEOUT 180
     ENVIRONMENT "PRAVELA_APP_DRIVER=$<TARGET_FILE:pravela_gtk_app_driver>")
 endforeach()
 add_test(NAME gtk_app_NoBus
-         COMMAND "${with_desktop}" --no-bus "${PRAVELA_TEST_PYTHON}" "${app_dir}/smoke_test.py"
-                 NoBusTests)
+         COMMAND "${with_desktop}" --no-bus "${PRAVELA_TEST_PYTHON}"
+                 "${app_dir}/single_instance_test.py" NoBusTests)
 set_tests_properties(gtk_app_NoBus PROPERTIES
   LABELS gtk TIMEOUT 120
   ENVIRONMENT "PRAVELA_APP_DRIVER=$<TARGET_FILE:pravela_gtk_app_driver>")

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "pravela/shell/arguments.hpp"
-#include "pravela/shell/channel.hpp"
 
 namespace pravela::shell {
 namespace {

@@ -41,7 +41,7 @@ struct Program {
     handled.push_back(call.command + "@" + call.window->label());
     if (call.command == "notify") {
       auto title = call.arguments.required_string("title");
-      if (!title) return std::unexpected(title.error());
+      if (!title) return failure_of(title);
       if (*title == "fail") return fail("o serviço de notificações não respondeu");
       return std::string("null");
     }

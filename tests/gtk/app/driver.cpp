@@ -87,7 +87,7 @@ Status build_tray(App& app) {
   Result<MenuItem> quit = app.create_menu_item("quit", "Sair", shell::MenuItemState::Enabled);
   if (!open || !notify || !quit) return fail("menu item");
   Result<Menu> menu = app.create_menu({*open, *notify, *quit});
-  if (!menu) return std::unexpected(menu.error());
+  if (!menu) return failure_of(menu);
   TraySpec spec;
   spec.id = "pravela";
   spec.tooltip = "Pravela";
@@ -122,7 +122,7 @@ Status build_window(App& app, const std::string& label, const std::string& addre
   spec.inner_size = LogicalSize{640, 480};
   spec.min_inner_size = LogicalSize{320, 240};
   Result<std::shared_ptr<Window>> window = app.build_window(std::move(spec));
-  if (!window) return std::unexpected(window.error());
+  if (!window) return failure_of(window);
   return {};
 }
 

@@ -19,7 +19,6 @@
 #include "web/windows.hpp"
 
 namespace pravela::shell::gtk {
-namespace {}  // namespace
 
 GtkApp::GtkApp(AppAssembly assembly, const ShellConfig& config, PermissionTable permissions)
     : assembly_(std::move(assembly)), config_(config), state_(std::move(assembly_.state)) {

@@ -9,7 +9,6 @@
 
 #include <gtk/gtk.h>
 
-#include "app/deep_links.hpp"
 #include "app/glib_ui_thread.hpp"
 #include "app/single_instance.hpp"
 #include "common/context.hpp"
@@ -19,6 +18,7 @@
 #include "pravela/shell/app.hpp"
 #include "pravela/shell/app_assembly.hpp"
 #include "pravela/shell/app_lifecycle.hpp"
+#include "pravela/shell/deep_links.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "web/zoom_memory.hpp"
 

@@ -1,5 +1,6 @@
 #include "app/single_instance.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 
@@ -10,6 +11,10 @@ namespace pravela::shell::gtk {
 namespace {
 
 constexpr const char* kInterface = "pravela.shell.SecondLaunch";
+// The bus daemon answers its own methods at once: these only keep a stuck daemon from holding
+// up a launch or an exit.
+constexpr std::chrono::milliseconds kOwnerQueryTimeout{2000};
+constexpr std::chrono::milliseconds kReleaseTimeout{1000};
 constexpr const char* kIntrospection =
     "<node>"
     "  <interface name='pravela.shell.SecondLaunch'>"
@@ -53,8 +58,8 @@ GVariant* forward_parameters(const std::vector<std::string>& argv) {
 bool name_has_owner(GDBusConnection* bus, const std::string& name) {
   GVariantPtr reply(g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
-      nullptr, nullptr));
+      g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+      static_cast<int>(kOwnerQueryTimeout.count()), nullptr, nullptr));
   if (!reply) return false;
   gboolean owned = FALSE;
   g_variant_get(reply.get(), "(b)", &owned);
@@ -192,8 +197,8 @@ void SingleInstance::release() {
   primary_ = false;
   GVariantPtr reply(g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-      g_variant_new("(s)", identifier_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
-      nullptr));
+      g_variant_new("(s)", identifier_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
+      static_cast<int>(kReleaseTimeout.count()), nullptr, nullptr));
 }
 
 void SingleInstance::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,

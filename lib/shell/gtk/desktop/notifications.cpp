@@ -13,7 +13,7 @@ constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 
 // D-Bus strings must be UTF-8; a page's text cut at a byte boundary may not be.
-std::string valid_utf8(std::string_view text) {
+std::string made_valid_utf8(std::string_view text) {
   GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
   return valid.get();
 }
@@ -37,8 +37,8 @@ GVariant* Notifier::Request::parameters(BodyReading reading) const {
   g_variant_builder_add(&hints, "{sv}", "desktop-entry",
                         g_variant_new_string(desktop_entry.c_str()));
   // The summary is plain text for every server; the body only for those that read no markup.
-  const std::string summary = valid_utf8(title);
-  const std::string text = notification_body(valid_utf8(body), reading);
+  const std::string summary = made_valid_utf8(title);
+  const std::string text = notification_body(made_valid_utf8(body), reading);
   // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (-1: the
   // server's default).
   return g_variant_new("(susssasa{sv}i)", application_name.c_str(), 0u, "", summary.c_str(),

@@ -10,14 +10,6 @@
 
 namespace pravela::shell::gtk {
 
-using shell::MonitorArea;
-using shell::parse_placement;
-using shell::PlacementEntry;
-using shell::PlacementMap;
-using shell::plan_restore;
-using shell::RestorePlan;
-using shell::serialize_placement;
-
 // A missing, unreadable, oversized or malformed file gives no entries.
 PlacementMap read_placement_file(const std::string& path);
 // Through a temporary file in the same folder, flushed to disk and renamed over the old one,

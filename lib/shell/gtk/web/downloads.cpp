@@ -59,27 +59,28 @@ bool choose_place(DownloadState& state, const char* suggested) {
   return true;
 }
 
-gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+// Where WebKit writes: a private folder beside the file's place, made now.
+bool place_download(WebKitDownload* download, DownloadState& state, const char* suggested) {
+  if (!choose_place(state, suggested)) return false;
+  Result<PrivateDownloadFolder> scratch = PrivateDownloadFolder::create(state.place.folder);
+  if (!scratch) return false;
+  state.scratch.emplace(std::move(*scratch));
+  return set_destination(download, state.scratch->path() + "/" + state.place.name);
+}
+
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) noexcept {
   DownloadState* state = state_of(download);
   if (state == nullptr) return FALSE;
-  bool placed = false;
-  if (choose_place(*state, suggested)) {
-    Result<PrivateDownloadFolder> scratch = PrivateDownloadFolder::create(state->place.folder);
-    if (scratch) {
-      state->scratch.emplace(std::move(*scratch));
-      std::string inside = state->scratch->path() + "/" + state->place.name;
-      placed = set_destination(download, inside);
-    }
-  }
-  // Cancelling ends in `failed` then `finished`: the hook hears of the refusal as a failure.
-  if (!placed) {
+  // Placing that throws refuses the download like any other failure to place it. Cancelling
+  // ends in `failed` then `finished`: the hook hears of the refusal as a failure.
+  if (!guarded([&] { return place_download(download, *state, suggested); }, false)) {
     state->scratch.reset();
     webkit_download_cancel(download);
   }
   return TRUE;
 }
 
-void on_failed(WebKitDownload* download, GError*, gpointer) {
+void on_failed(WebKitDownload* download, GError*, gpointer) noexcept {
   if (DownloadState* state = state_of(download)) state->failed = true;
 }
 
@@ -97,19 +98,28 @@ bool received_everything(WebKitDownload* download) {
   return webkit_download_get_received_data_length(download) == announced;
 }
 
-void on_finished(WebKitDownload* download, gpointer) {
+// The finished file's path in its place; none when the download failed, was cut short, or
+// could not be moved there.
+std::optional<std::string> move_into_place(WebKitDownload* download, DownloadState& state) {
+  if (state.failed || !state.scratch || !received_everything(download)) return std::nullopt;
+  Result<std::string> moved = state.scratch->move_out(state.place.name, state.place.folder);
+  if (!moved) return std::nullopt;
+  return std::move(*moved);
+}
+
+void on_finished(WebKitDownload* download, gpointer) noexcept {
   DownloadState* state = state_of(download);
   if (state == nullptr) return;
-  DownloadFinished finished{source_of(*state), std::nullopt, false};
-  if (!state->failed && state->scratch && received_everything(download)) {
-    Result<std::string> moved = state->scratch->move_out(state->place.name, state->place.folder);
-    if (moved) finished = {source_of(*state), *moved, true};
-  }
+  // A move that throws counts as one that failed.
+  std::optional<std::string> moved =
+      guarded([&] { return move_into_place(download, *state); }, std::optional<std::string>{});
   // Whatever did not reach its place goes: nothing half-written is left anywhere.
   state->scratch.reset();
   if (state->hook) {
-    DownloadEvent event = std::move(finished);
-    guarded([&] { (void)state->hook(event); });
+    guarded([&] {
+      DownloadEvent event = DownloadFinished{source_of(*state), moved, moved.has_value()};
+      (void)state->hook(event);
+    });
   }
   // One end event per download: `finished` also follows `failed`.
   g_signal_handlers_disconnect_by_data(download, state);

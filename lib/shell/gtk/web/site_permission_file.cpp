@@ -36,7 +36,7 @@ void SitePermissionFile::load() {
   Result<std::string> text = read_own_file(path_, kMaxFileSize);
   if (text && text->empty()) return;  // no answers yet
   Result<RememberedPermissions> read =
-      text ? RememberedPermissions::parse(*text) : std::unexpected(text.error());
+      text ? RememberedPermissions::parse(*text) : failure_of(text);
   if (!read) {
     refused_ = true;
     std::cerr << "The site permissions file " << path_ << " was not used (" << read.error().text

@@ -13,6 +13,9 @@ namespace {
 constexpr char kStateKey[] = "pravela-user-input";
 // Where the shell's own scripts run: the page's main world cannot change what they call.
 constexpr char kShellWorld[] = "pravela-shell";
+// The mouse's side buttons as X11 numbers them; GDK names only the first three.
+constexpr guint kBackButton = 8;
+constexpr guint kForwardButton = 9;
 
 // What the handlers keep about a view between events; owned by the view.
 struct InputState {
@@ -183,9 +186,9 @@ gboolean on_find_bar_key(GtkWidget*, GdkEventKey* event, gpointer view) noexcept
 gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer) noexcept {
   WindowEntry* entry = entry_of_view(WEBKIT_WEB_VIEW(widget));
   if (entry == nullptr || event->type != GDK_BUTTON_PRESS) return FALSE;
-  SideButton button = event->button == 8   ? SideButton::Back
-                      : event->button == 9 ? SideButton::Forward
-                                           : SideButton::Other;
+  SideButton button = event->button == kBackButton      ? SideButton::Back
+                      : event->button == kForwardButton ? SideButton::Forward
+                                                        : SideButton::Other;
   UserAction action = side_button_action(button, modifiers_of(event->state));
   // The page sees the press too: it may have its own use for the side buttons.
   act(*entry, action);

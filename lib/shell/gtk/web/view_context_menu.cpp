@@ -17,7 +17,7 @@
 namespace pravela::shell::gtk {
 namespace {
 
-MenuEntry entry_of(WebKitContextMenuItem* item) {
+MenuEntry menu_entry_of(WebKitContextMenuItem* item) {
   if (webkit_context_menu_item_is_separator(item)) return MenuEntry::Separator;
   switch (webkit_context_menu_item_get_stock_action(item)) {
     case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
@@ -211,7 +211,7 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
   }
   std::vector<MenuEntry> entries;
   entries.reserve(items.size());
-  for (WebKitContextMenuItem* item : items) entries.push_back(entry_of(item));
+  for (WebKitContextMenuItem* item : items) entries.push_back(menu_entry_of(item));
   std::vector<MenuChoice> plan = plan_context_menu(entries);
   const char* link = webkit_hit_test_result_get_link_uri(hit);
   bool kept_any = false;

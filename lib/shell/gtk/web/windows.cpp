@@ -105,7 +105,7 @@ Status WindowTable::init() {
     return entry != nullptr ? entry->hooks.download : DownloadHook{};
   };
   auto web_context = SharedWebContext::create(context_.identifier, std::move(hooks));
-  if (!web_context) return std::unexpected(web_context.error());
+  if (!web_context) return failure_of(web_context);
   web_context_ = std::move(*web_context);
 
   TaskSpawner spawn = context_.spawn;
@@ -126,7 +126,7 @@ Result<std::shared_ptr<Window>> WindowTable::build_on_ui(WindowSpec spec) {
   if (!web_context_) return fail("the window registry is not initialized");
   const auto* related = dynamic_cast<const PopupOpener*>(spec.environment.get());
   if (Status usable = check_window_spec(spec, related != nullptr); !usable)
-    return std::unexpected(usable.error());
+    return failure_of(usable);
   if (entries_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
 
   auto entry = std::make_unique<WindowEntry>();

@@ -20,7 +20,7 @@ ZoomMemory::ZoomMemory(const std::string& identifier) {
   GCharPtr path(g_build_filename(g_get_user_config_dir(), identifier.c_str(), kFileName, nullptr));
   path_ = path.get();
   Result<std::string> text = read_own_file(path_, kMaxFileSize);
-  Result<ZoomLevels> read = text ? parse_zoom_levels(*text) : std::unexpected(text.error());
+  Result<ZoomLevels> read = text ? parse_zoom_levels(*text) : failure_of(text);
   if (read) {
     levels_ = std::move(*read);
   } else {

@@ -53,7 +53,7 @@ Result<SingleInstance::Role> SingleInstance::claim(const std::vector<std::string
   mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
   if (mutex_ == nullptr) return fail(last_error_text("the single-instance mutex"));
   if (GetLastError() != ERROR_ALREADY_EXISTS) {
-    if (Status opened = open_window(); !opened) return std::unexpected(opened.error());
+    if (Status opened = open_window(); !opened) return failure_of(opened);
     return Role::Primary;
   }
   // Someone holds the claim: this process only opened the same mutex, and keeps nothing of it.

@@ -70,7 +70,7 @@ Result<WindowsApp*> WindowsApp::start(AppAssembly assembly, const ShellConfig& c
   for (Status (WindowsApp::*step)() :
        {&WindowsApp::initialize_process, &WindowsApp::initialize_facilities,
         &WindowsApp::initialize_icon, &WindowsApp::initialize_windows}) {
-    if (Status done = ((*app).*step)(); !done) return std::unexpected(done.error());
+    if (Status done = ((*app).*step)(); !done) return failure_of(done);
   }
   return app.release();
 }
@@ -101,7 +101,7 @@ Status WindowsApp::initialize_facilities() {
                      on_second_launch_ = guard.on_second_launch;
                      instance_ = std::make_unique<SingleInstance>(config_.identifier);
                      Result<SingleInstance::Role> role = instance_->claim(assembly_.argv);
-                     if (!role) return std::unexpected(role.error());
+                     if (!role) return failure_of(role);
                      if (*role == SingleInstance::Role::Forwarded) {
                        std::fflush(nullptr);
                        std::exit(0);
@@ -176,10 +176,10 @@ Status WindowsApp::initialize_windows() {
     if (web) {
       web_ = std::move(*web);
     } else if (options_.web_view_required) {
-      return std::unexpected(web.error());
+      return failure_of(web);
     }
   } else if (options_.web_view_required) {
-    return std::unexpected(data.error());
+    return failure_of(data);
   }
   tasks_ = std::make_unique<TaskRuntime>();
   context_.spawn = [this](std::function<void()> task) { spawn(std::move(task)); };
@@ -278,7 +278,7 @@ Status WindowsApp::build_tray(TraySpec spec) {
     if (tray_) return fail("the tray icon is already built");
     Result<std::unique_ptr<TrayIcon>> tray =
         TrayIcon::build(std::move(spec), *this, notification_area());
-    if (!tray) return std::unexpected(tray.error());
+    if (!tray) return failure_of(tray);
     tray_ = std::move(*tray);
     return {};
   });

@@ -50,7 +50,7 @@ Status check_image(const RgbaImage& image) {
 }
 
 Result<IconHandle> icon_from_image(const RgbaImage& image) {
-  if (Status valid = check_image(image); !valid) return std::unexpected(valid.error());
+  if (Status valid = check_image(image); !valid) return failure_of(valid);
   BITMAPV5HEADER header{};
   header.bV5Size = sizeof header;
   header.bV5Width = static_cast<LONG>(image.width);

@@ -20,7 +20,7 @@ UINT taskbar_created_message() {
   return message;
 }
 
-bool valid_utf8(std::string_view text) {
+bool is_utf8(std::string_view text) {
   return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
                                              static_cast<int>(text.size()), nullptr, 0) > 0;
 }
@@ -41,7 +41,7 @@ ATOM register_class() {
 
 Result<MenuItem> make_menu_item(std::string id, std::string text, bool enabled) {
   if (id.empty()) return fail("a menu item needs an id");
-  if (!valid_utf8(text)) return fail("the text of menu item \"" + id + "\" is not UTF-8");
+  if (!is_utf8(text)) return fail("the text of menu item \"" + id + "\" is not UTF-8");
   return MenuItem{std::move(id), std::move(text), enabled, std::nullopt};
 }
 
@@ -130,7 +130,7 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::build(TraySpec spec, App& app, Notif
           icon_for_side(tray->spec_.images, static_cast<std::uint32_t>(slot > 0 ? slot : 16))) {
     if (Result<IconHandle> icon = icon_from_image(*image)) tray->icon_ = std::move(*icon);
   }
-  if (Status added = tray->add(); !added) return std::unexpected(added.error());
+  if (Status added = tray->add(); !added) return failure_of(added);
   return tray;
 }
 

@@ -83,7 +83,7 @@ url::Url source_of(ICoreWebView2DownloadStartingEventArgs* args) {
   return blank_page();
 }
 
-bool ask(const DownloadHook& hook, DownloadEvent& event) {
+bool hook_accepts(const DownloadHook& hook, DownloadEvent& event) {
   try {
     return hook(event) == DownloadAnswer::Accept;
   } catch (...) {
@@ -125,7 +125,7 @@ std::optional<StartedDownload> start_download(ICoreWebView2DownloadStartingEvent
   if (hook) {
     const std::wstring proposed = first_free(place);
     DownloadEvent event = DownloadRequested{source, to_utf8(proposed)};
-    if (!ask(hook, event)) {
+    if (!hook_accepts(hook, event)) {
       args->put_Cancel(TRUE);
       return std::nullopt;
     }
@@ -152,7 +152,7 @@ void finish_download(const StartedDownload& started, COREWEBVIEW2_DOWNLOAD_STATE
   DownloadEvent event = DownloadFinished{
       started.source, success ? std::optional<std::string>(to_utf8(started.path)) : std::nullopt,
       success};
-  ignore(ask(hook, event));
+  ignore(hook_accepts(hook, event));
 }
 
 }  // namespace pravela::shell::windows

@@ -24,7 +24,7 @@ NavigationType navigation_type(ICoreWebView2NavigationStartingEventArgs* args) {
   return NavigationType::Other;
 }
 
-bool ask(const NavigationHook& hook, const url::Url& target) {
+bool hook_proceeds(const NavigationHook& hook, const url::Url& target) {
   try {
     return hook(target) == NavigationAnswer::Proceed;
   } catch (...) {
@@ -55,7 +55,7 @@ bool decide_navigation(ICoreWebView2NavigationStartingEventArgs* args, ApprovedA
   }
   bool go = verdict == NavigationVerdict::Allow;
   if (verdict == NavigationVerdict::AskHook) {
-    go = ask(hook, *target);
+    go = hook_proceeds(hook, *target);
     if (go && !redirected) approved.remember(target->href());
   }
   if (!go) args->put_Cancel(TRUE);

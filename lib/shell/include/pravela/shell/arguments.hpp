@@ -12,6 +12,9 @@
 
 namespace pravela::shell {
 
+// The channel's answer to a call whose arguments are malformed; it names the command.
+std::string argument_error_text(std::string_view command, std::string_view problem);
+
 class CommandArguments {
  public:
   // The page's argument object. "" and "null" count as an empty object; any other text that

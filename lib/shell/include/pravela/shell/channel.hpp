@@ -40,9 +40,9 @@ struct PageCall {
   bool top_level = false;  // made by the top-level document of the view, not by a frame in it
 };
 
-// The channel's own answers; each names the command.
+// The channel's own answers; each names the command. A malformed argument's answer is
+// argument_error_text (arguments.hpp).
 std::string unknown_command_text(std::string_view command);
-std::string argument_error_text(std::string_view command, std::string_view problem);
 std::string failed_command_text(std::string_view command);
 std::string gone_window_text(std::string_view command);
 

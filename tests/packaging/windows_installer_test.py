@@ -193,8 +193,9 @@ class WindowsInstaller(unittest.TestCase):
         self.assertFalse([name for name in shipped if name.startswith(".debug")], shipped)
         self.assertIn(".gnu_debuglink", shipped)
         link = os.path.join(self.work, "debuglink.bin")
-        subprocess.run(["x86_64-w64-mingw32-objcopy", "-O", "binary",
-                        "--only-section=.gnu_debuglink", ARGS.program, link], check=True)
+        subprocess.run(["x86_64-w64-mingw32-objcopy", "--dump-section",
+                        ".gnu_debuglink=" + link, ARGS.program,
+                        os.path.join(self.work, "throwaway.exe")], check=True)
         with open(link, "rb") as file:
             named = file.read().split(b"\0", 1)[0].decode()
         self.assertEqual(named, os.path.basename(ARGS.symbols))

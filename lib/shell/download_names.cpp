@@ -1,6 +1,8 @@
 #include "pravela/shell/download_names.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstddef>
 #include <utility>
 
@@ -14,6 +16,24 @@ constexpr std::size_t kLongestSuffix = std::max(sizeof(".wkdownload~"), sizeof("
 constexpr std::size_t kMaxNameBytes = kFileSystemNameBytes - kLongestSuffix;
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// The names Windows gives to devices in every folder. The superscript digits are ¹, ² and ³ in
+// UTF-8: Windows reads them as the digits for these names.
+constexpr std::array<std::string_view, 28> kWindowsDevices{
+    "CON",         "PRN",         "AUX",         "NUL",        "COM1",        "COM2",
+    "COM3",        "COM4",        "COM5",        "COM6",       "COM7",        "COM8",
+    "COM9",        "LPT1",        "LPT2",        "LPT3",       "LPT4",        "LPT5",
+    "LPT6",        "LPT7",        "LPT8",        "LPT9",       "COM\xC2\xB9", "COM\xC2\xB2",
+    "COM\xC2\xB3", "LPT\xC2\xB9", "LPT\xC2\xB2", "LPT\xC2\xB3"};
+
+bool is_windows_device(std::string_view stem) {
+  std::string upper(stem);
+  std::ranges::transform(upper, upper.begin(), [](unsigned char c) {
+    return c < 0x80 ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
+  });
+  while (!upper.empty() && upper.back() == ' ') upper.pop_back();
+  return std::ranges::find(kWindowsDevices, upper) != kWindowsDevices.end();
+}
 
 std::size_t extension_start(std::string_view name) {
   for (std::string_view compound : {".tar.gz", ".tar.bz2", ".tar.xz", ".tar.zst"}) {
@@ -116,6 +136,15 @@ std::string safe_file_name(std::string_view suggested) {
   }
   // After the cut: a long name whose extension is dropped can leave only its leading dots.
   if (name.empty() || name == "." || name == "..") name = "download";
+  return name;
+}
+
+std::string windows_file_name(std::string name) {
+  for (char& c : name) {
+    if (c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*') c = '_';
+  }
+  std::size_t dot = name.find('.');
+  if (is_windows_device(std::string_view(name).substr(0, dot))) name = "_" + name;
   return name;
 }
 

@@ -4,9 +4,11 @@ prefix: the installed files, the Start-menu shortcut, the scheme registration ex
 packaging/windows/README.md documents it and the entry of the installed-programs list; then the
 uninstaller, which must take all of it away. Without the WebView2 runtime a silent install
 stops with status 2 and installs nothing. Also: the executable carries the manifest of
-packaging/windows/ byte for byte, and the installer asks for no administrator rights.
+packaging/windows/ byte for byte, it ships without its debug information, which stays beside the
+build in the file it names, and the installer asks for no administrator rights.
 
     windows_installer_test.py --installer SETUP.exe --program pravela-desktop.exe \
+        --symbols pravela-desktop.debug \
         --prefix BUILD/wine-prefix --wine-run tools/windows/wine-run.sh \
         --readme packaging/windows/README.md --manifest packaging/windows/pravela-desktop.manifest \
         --identifier br.com.pravela.desktop
@@ -73,6 +75,13 @@ def shortcut_target(data):
         return None
     base_path_offset = struct.unpack_from("<I", data, offset + 16)[0]
     return data[offset + base_path_offset:].split(b"\0", 1)[0].decode("latin-1")
+
+
+def section_names(path):
+    """The names of a PE file's sections, as objdump lists them."""
+    listing = subprocess.run(["x86_64-w64-mingw32-objdump", "-h", path], check=True,
+                             capture_output=True, text=True).stdout
+    return [match.group(1) for match in re.finditer(r"^\s*\d+\s+(\S+)", listing, re.M)]
 
 
 class WindowsInstaller(unittest.TestCase):
@@ -191,6 +200,19 @@ class WindowsInstaller(unittest.TestCase):
         levels = re.findall(rb'requestedExecutionLevel\s+level="(\w+)"', data)
         self.assertEqual(levels, [b"asInvoker"])
 
+    def test_executable_ships_without_its_debug_information(self):
+        shipped = section_names(ARGS.program)
+        self.assertFalse([name for name in shipped if name.startswith(".debug")], shipped)
+        self.assertIn(".gnu_debuglink", shipped)
+        link = os.path.join(self.work, "debuglink.bin")
+        subprocess.run(["x86_64-w64-mingw32-objcopy", "--dump-section",
+                        ".gnu_debuglink=" + link, ARGS.program,
+                        os.path.join(self.work, "throwaway.exe")], check=True)
+        with open(link, "rb") as file:
+            named = file.read().split(b"\0", 1)[0].decode()
+        self.assertEqual(named, os.path.basename(ARGS.symbols))
+        self.assertIn(".debug_info", section_names(ARGS.symbols))
+
     def test_executable_carries_the_manifest_unchanged(self):
         with open(ARGS.manifest, "rb") as file:
             manifest = file.read()
@@ -206,7 +228,7 @@ class WindowsInstaller(unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    for option in ("installer", "program", "prefix", "wine-run", "readme", "manifest",
+    for option in ("installer", "program", "symbols", "prefix", "wine-run", "readme", "manifest",
                    "identifier"):
         parser.add_argument("--" + option, required=True)
     ARGS, rest = parser.parse_known_args()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -338,25 +339,70 @@ TEST(DefaultPopup, IsAVisibleBlankPopupOfTheRequest) {
   EXPECT_EQ(app.calls().back(), "titled.set_title(Página)");
 }
 
-TEST(WindowCommands, RunOnTheCallersEntryOrAnswerGone) {
+// Each action answers with the entry it ran on and its own name.
+CommandReply drag_action(TestEntry& entry) {
+  return entry.label + ":drag";
+}
+CommandReply maximize_action(TestEntry& entry) {
+  return entry.label + ":maximize";
+}
+CommandReply print_action(TestEntry& entry) {
+  return entry.label + ":print";
+}
+
+TEST(WindowCommands, EachRunsItsOwnActionOnTheCallersEntry) {
   TestRegistry registry;
   registry.add("main");
-  auto run = [&](std::string command, std::string label) {
-    PageCall call;
-    call.command = std::move(command);
-    call.window_label = std::move(label);
-    return run_window_command(registry, call, [](TestEntry& entry, WindowCommand which) {
-      return CommandReply(entry.label + ":" + std::to_string(static_cast<int>(which)));
-    });
+  const WindowCommandActions<TestEntry> actions{
+      .start_dragging = drag_action, .toggle_maximize = maximize_action, .print = print_action};
+  struct Row {
+    const char* command;
+    const char* label;
+    std::optional<std::string> answer;  // the action's answer, or the refusal's text
+    bool ran = true;
   };
-  auto answer = [&](std::string command) { return run(std::move(command), "main").value(); };
-  EXPECT_EQ(answer("window.start_dragging").value(), "main:0");
-  EXPECT_EQ(answer("window.toggle_maximize").value(), "main:1");
-  EXPECT_EQ(answer("webview.print").value(), "main:2");
-  EXPECT_FALSE(run("app.quit", "main").has_value());
-  std::optional<CommandReply> gone = run("webview.print", "other");
-  ASSERT_TRUE(gone && !*gone);
-  EXPECT_EQ(gone->error().text, "command webview.print: the calling window is gone");
+  const Row rows[] = {
+      {"window.start_dragging", "main", "main:drag"},
+      {"window.toggle_maximize", "main", "main:maximize"},
+      {"webview.print", "main", "main:print"},
+      // Not the shell's: the program's handler decides.
+      {"app.quit", "main", std::nullopt},
+      {"window.print", "main", std::nullopt},
+      {"webview.print ", "main", std::nullopt},
+      {"WEBVIEW.PRINT", "main", std::nullopt},
+      {"", "main", std::nullopt},
+      {"webview.print", "other", "command webview.print: the calling window is gone", false},
+  };
+  for (const Row& row : rows) {
+    PageCall call;
+    call.command = row.command;
+    call.window_label = row.label;
+    std::optional<CommandReply> got = run_window_command(registry, call, actions);
+    ASSERT_EQ(got.has_value(), row.answer.has_value()) << row.command;
+    if (!got) continue;
+    EXPECT_EQ(got->has_value(), row.ran) << row.command;
+    EXPECT_EQ(got->has_value() ? got->value() : got->error().text, *row.answer) << row.command;
+  }
+}
+
+TEST(WindowCommands, ACommandWithoutItsActionIsRefusedNotRunAsAnother) {
+  TestRegistry registry;
+  TestEntry& entry = registry.add("main");
+  const WindowCommandActions<TestEntry> no_print{.start_dragging = drag_action,
+                                                 .toggle_maximize = maximize_action};
+  PageCall call;
+  call.command = "webview.print";
+  call.window_label = "main";
+  std::optional<CommandReply> refused = run_window_command(registry, call, no_print);
+  ASSERT_TRUE(refused && !*refused);
+  EXPECT_EQ(refused->error().text, "command webview.print does not exist");
+
+  // A value the shell has no command for reaches no action, printing least of all.
+  const WindowCommandActions<TestEntry> all{
+      .start_dragging = drag_action, .toggle_maximize = maximize_action, .print = print_action};
+  CommandReply stray = run_window_action(all, static_cast<WindowCommand>(3), entry, "window.x");
+  ASSERT_FALSE(stray);
+  EXPECT_EQ(stray.error().text, "command window.x does not exist");
 }
 
 }  // namespace

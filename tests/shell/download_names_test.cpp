@@ -94,6 +94,32 @@ TEST(DownloadNames, ClashesAreNumberedBeforeTheExtension) {
   for (const Case& c : cases) EXPECT_EQ(numbered_name(c.name, c.n), c.expected) << c.name;
 }
 
+TEST(DownloadNames, NamesWindowsCannotHoldAsOnePlainFileAreMadeSafe) {
+  struct Case {
+    std::string name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a:b.txt", "a_b.txt"},
+      {"what?<>|*\"x\".pdf", "what______x_.pdf"},
+      {"CON.txt", "_CON.txt"},
+      {"nul", "_nul"},
+      {"Com9.tar.gz", "_Com9.tar.gz"},
+      {"lpt1 .log", "_lpt1 .log"},
+      {"COM\u00B9.txt", "_COM\u00B9.txt"},
+      {"com\u00B2", "_com\u00B2"},
+      {"LPT\u00B3.doc", "_LPT\u00B3.doc"},
+      // Near misses stay as they are.
+      {"COM0.txt", "COM0.txt"},
+      {"COM10", "COM10"},
+      {"LPT\u2074.txt", "LPT\u2074.txt"},  // superscript four: no device
+      {"CONSOLE.txt", "CONSOLE.txt"},
+      {"report.CON", "report.CON"},
+      {"caf\u00E9.txt", "caf\u00E9.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(windows_file_name(c.name), c.expected) << c.name;
+}
+
 TEST(DownloadNames, EveryNameADownloadUsesFitsWithItsSuffixes) {
   std::string accented;
   for (int i = 0; i < 200; ++i) accented += "é";

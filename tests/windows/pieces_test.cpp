@@ -55,10 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(ChannelMessages, AFarTooLongCommandNameIsNotACall) {
-  std::string json = R"({"kind":"call","token":"a","id":1,"command":")" + std::string(300, 'x') +
-                     R"(","args":""})";
-  EXPECT_FALSE(read_channel_message(json));
+// The script refuses names over 256 UTF-16 units itself; every shorter one must reach the host,
+// whatever its length in UTF-8, or the page's promise would never settle.
+TEST(ChannelMessages, ReadsEveryNameTheScriptLetsThroughAndNothingFarLonger) {
+  auto call_named = [](const std::string& name) {
+    return R"({"kind":"call","token":"a","id":1,"command":")" + name + R"(","args":""})";
+  };
+  std::string widest;
+  for (int i = 0; i < 256; ++i) widest += R"(\u20ac)";  // three bytes each in UTF-8
+  std::optional<ChannelMessage> read = read_channel_message(call_named(widest));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->command.size(), 3u * 256u);
+  EXPECT_FALSE(read_channel_message(call_named(std::string(800, 'x'))));
 }
 
 TEST(ChannelMessages, RepliesCarryTheTokenAndOneOfResultOrError) {
@@ -68,10 +76,12 @@ TEST(ChannelMessages, RepliesCarryTheTokenAndOneOfResultOrError) {
             R"({"token":"t","id":6,"ok":false,"error":"sem \"permissão\""})");
 }
 
-TEST(ChannelScript, DefinesTheObjectForTheTopDocumentOnly) {
+// What the script does is checked in headless Chromium (tests/bridge/engine); here, that the
+// build embedded it and calls it with the object's name and the longest command name.
+TEST(ChannelScript, IsTheEmbeddedFileCalledWithTheNameAndTheLimit) {
   const std::string script = channel_script();
-  EXPECT_NE(script.find("window !== window.top"), std::string::npos);
-  EXPECT_NE(script.find("(\"" + std::string(kChannelObjectName) + "\");"), std::string::npos);
+  EXPECT_TRUE(script.starts_with("// The page-facing channel object on WebView2"));
+  EXPECT_TRUE(script.ends_with("})\n(\"" + std::string(kChannelObjectName) + "\", 256);\n"));
 }
 
 TEST(PageDocuments, BindsTheFirstHelloOfEachDocumentAndRetiresItAtTheNext) {

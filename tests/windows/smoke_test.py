@@ -9,7 +9,9 @@ import itertools
 import json
 import os
 import queue
+import shutil
 import subprocess
+import tempfile
 import threading
 import time
 import unittest
@@ -105,6 +107,26 @@ class StartupTests(unittest.TestCase):
         self.assertIn("o app da Pravela não conseguiu iniciar", done.stderr)
         self.assertIn("WebView2", done.stderr)
         self.assertNotIn("Failed to setup app", done.stderr)
+
+    def test_the_loader_is_taken_from_the_programs_folder_only(self):
+        # A copy of the program alone in its folder, started from a folder that holds a loader:
+        # that loader is not the program's, and the start-up message names what is missing.
+        loader = os.path.join(os.path.dirname(PROGRAM), "WebView2Loader.dll")
+        self.assertTrue(os.path.exists(loader), "the build puts the loader beside the program")
+        work = tempfile.mkdtemp(prefix="pravela-loader-")
+        self.addCleanup(shutil.rmtree, work, True)
+        alone = os.path.join(work, "alone")
+        elsewhere = os.path.join(work, "elsewhere")
+        os.makedirs(alone)
+        os.makedirs(elsewhere)
+        copy = os.path.join(alone, os.path.basename(PROGRAM))
+        shutil.copy(PROGRAM, copy)
+        shutil.copy(loader, elsewhere)
+        done = subprocess.run(wine([copy]), capture_output=True, text=True, timeout=120,
+                              env=wine_env(), cwd=elsewhere)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("o app da Pravela não conseguiu iniciar", done.stderr)
+        self.assertIn("WebView2Loader.dll is not in the program's folder", done.stderr)
 
 
 class SecondLaunchTests(ShellCase):

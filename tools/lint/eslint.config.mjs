@@ -14,7 +14,9 @@ export default [
   {
     // Scripts that run inside web pages, as classic scripts.
     files: ['scripts/**/*.js', 'tests/fixtures/**/*.js', 'tests/bridge/engine/cases.js',
-            'tests/bridge/engine/probe.js', 'tests/bridge/engine/stand_in_host.js'],
+            'tests/bridge/engine/probe.js', 'tests/bridge/engine/stand_in_host.js',
+            'tests/bridge/engine/webview2_channel_cases.js',
+            'tests/bridge/engine/webview2_stand_in.js'],
     languageOptions: { sourceType: 'script', globals: { ...globals.browser } },
   },
   {

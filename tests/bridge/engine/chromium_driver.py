@@ -57,7 +57,13 @@ class Engine:
             scripts.append(common.stand_in())
         if with_bridge:
             scripts.append(self.bridge)
-        self._ask({"op": "load", "address": address, "html": html, "scripts": scripts})
+        self.load_scripts(address, html, scripts)
+
+    def load_scripts(self, address, html, scripts, frames=None):
+        """Loads a document with these document-start scripts, in every frame; `frames` maps
+        the addresses of its frames' documents to their html."""
+        self._ask({"op": "load", "address": address, "html": html, "scripts": scripts,
+                   "frames": frames or {}})
 
     def evaluate(self, expression):
         return self._ask({"op": "evaluate", "expression": expression})

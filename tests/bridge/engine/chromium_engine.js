@@ -1,6 +1,7 @@
 // Headless Chromium behind a line protocol, so the checks in engine_common.py drive it as they
 // drive WebKitGTK: one JSON request per line on stdin, one JSON answer per line on stdout.
-//   {"op":"load","address":...,"html":...|null,"scripts":[...]}  -> {"ok":true}
+//   {"op":"load","address":...,"html":...|null,"scripts":[...],"frames":{address:html}?}
+//                                                                -> {"ok":true}
 //   {"op":"evaluate","expression":...}                           -> {"ok":true,"value":...}
 //   {"op":"enter","id":...}                                      -> {"ok":true}
 'use strict';
@@ -16,15 +17,19 @@ async function main() {
   let context = null;
   let page = null;
   const operations = {
-    async load({ address, html, scripts }) {
+    async load({ address, html, scripts, frames }) {
       if (context) await context.close();
       context = await browser.newContext();
-      // Nothing leaves the machine: the one document is served here, everything else refused.
-      const served = html === null ? null : new URL(address).href;
-      await context.route('**/*', (route) =>
-        route.request().url() === served
-          ? route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: html })
-          : route.abort());
+      // Nothing leaves the machine: the document and its frames' are served here, everything
+      // else refused.
+      const served = new Map(Object.entries(frames || {}));
+      if (html !== null) served.set(new URL(address).href, html);
+      await context.route('**/*', (route) => {
+        const body = served.get(route.request().url());
+        return body === undefined
+          ? route.abort()
+          : route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body });
+      });
       for (const content of scripts) await context.addInitScript({ content });
       page = await context.newPage();
       await page.goto(address);

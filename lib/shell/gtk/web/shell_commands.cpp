@@ -39,14 +39,14 @@ CommandReply print(WindowEntry& entry) {
   return "null";
 }
 
+// Every command of the shell has its action here; one without is refused, never printed.
+constexpr WindowCommandActions<WindowEntry> kActions{
+    .start_dragging = start_dragging, .toggle_maximize = toggle_maximize, .print = print};
+
 }  // namespace
 
 std::optional<CommandReply> WindowTable::run_shell_command(const PageCall& call) {
-  return run_window_command(*this, call, [](WindowEntry& entry, WindowCommand which) {
-    if (which == WindowCommand::StartDragging) return start_dragging(entry);
-    if (which == WindowCommand::ToggleMaximize) return toggle_maximize(entry);
-    return print(entry);
-  });
+  return run_window_command(*this, call, kActions);
 }
 
 }  // namespace pravela::shell::gtk

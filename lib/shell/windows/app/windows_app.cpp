@@ -76,6 +76,9 @@ Result<WindowsApp*> WindowsApp::start(AppAssembly assembly, const ShellConfig& c
 }
 
 Status WindowsApp::initialize_process() {
+  // Libraries the program loads by name come from its own folder and System32 only, never from
+  // the working folder or PATH, where anyone could put a copy.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   // Logical sizes become physical ones per monitor; the manifest says nothing about DPI.
   make_process_dpi_aware();
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);

@@ -1,66 +1,26 @@
 #include "web/channel_protocol.hpp"
 
+#include <optional>
+#include <span>
+#include <string>
+
 #include <nlohmann/json.hpp>
+
+#include "pravela_windows_channel_scripts.hpp"
 
 namespace pravela::shell::windows {
 namespace {
 
-// No command name or token comes near these; longer ones are not the object's messages.
+// No command name comes near this many UTF-16 units; the script refuses a longer one itself, so
+// that the page's promise settles. The host's bound is in UTF-8 bytes, at most three a unit, so
+// every name the script lets through is read and answered.
 constexpr std::size_t kMaxCommandName = 256;
+constexpr std::size_t kMaxCommandBytes = 3 * kMaxCommandName;
+// No token comes near this; a longer one is not the object's.
 constexpr std::size_t kMaxToken = 64;
 
-// The page-facing object. Everything it uses is captured before any page script runs, so a page
-// that replaces Promise, JSON or the host's methods later changes nothing; the pending calls are
-// kept in an object without a prototype, which no page can reach into. The rejection value is the
-// error text itself.
-constexpr char kChannelScript[] = R"js(
-(function (name) {
-  'use strict';
-  if (window !== window.top) return;
-  var host = window.chrome && window.chrome.webview;
-  if (!host || typeof host.postMessage !== 'function') return;
-  var post = host.postMessage.bind(host), listen = host.addEventListener.bind(host);
-  var P = Promise, parse = JSON.parse, quote = JSON.stringify, freeze = Object.freeze,
-      define = Object.defineProperty, make = Object.create;
-  var random = new Uint32Array(4);
-  crypto.getRandomValues(random);
-  var token = random[0].toString(16) + '-' + random[1].toString(16) + '-' +
-              random[2].toString(16) + '-' + random[3].toString(16);
-  var pending = make(null), next = 1;
-  listen('message', function (event) {
-    var answer = event.data;
-    if (answer === null || typeof answer !== 'object' || answer.token !== token) return;
-    var call = pending[answer.id];
-    if (!call) return;
-    delete pending[answer.id];
-    if (answer.ok !== true) { call.reject(String(answer.error)); return; }
-    var value;
-    try { value = parse(answer.result); } catch (e) {
-      call.reject('the host answered text that is not JSON'); return;
-    }
-    call.resolve(value);
-  });
-  post({ kind: 'hello', token: token });
-  window.addEventListener('pageshow', function (event) {
-    if (event.persisted) post({ kind: 'resume', token: token });
-  });
-  var invoke = function invoke(command, args) {
-    return new P(function (resolve, reject) {
-      if (typeof command !== 'string') { reject('the command name must be a string'); return; }
-      var text;
-      try { text = args === undefined ? 'null' : quote(args); } catch (e) {
-        reject('the arguments of ' + command + ' cannot be written as JSON'); return;
-      }
-      if (typeof text !== 'string') text = 'null';
-      var id = next++;
-      pending[id] = { resolve: resolve, reject: reject };
-      post({ kind: 'call', token: token, id: id, command: command, args: text });
-    });
-  };
-  var channel = freeze(define({}, 'invoke', { value: freeze(invoke), enumerable: true }));
-  define(window, name, { value: channel, writable: false, configurable: false, enumerable: false });
-})
-)js";
+// The page-facing object's script, embedded from scripts/shell/channel_webview2.js.
+constexpr std::string_view kChannelScriptFile = "scripts/shell/channel_webview2.js";
 
 std::optional<std::string> text_member(const nlohmann::json& message, const char* name,
                                        std::size_t longest) {
@@ -74,8 +34,11 @@ std::optional<std::string> text_member(const nlohmann::json& message, const char
 }  // namespace
 
 std::string channel_script() {
-  return std::string(kChannelScript) + "(" +
-         nlohmann::json(std::string(kChannelObjectName)).dump() + ");\n";
+  std::optional<std::span<const unsigned char>> file = channel_scripts::find(kChannelScriptFile);
+  if (!file) return {};  // a build without it: channel windows get no object, and no call comes
+  std::string script(reinterpret_cast<const char*>(file->data()), file->size());
+  return script + "(" + nlohmann::json(std::string(kChannelObjectName)).dump() + ", " +
+         std::to_string(kMaxCommandName) + ");\n";
 }
 
 std::optional<ChannelMessage> read_channel_message(std::string_view json) {
@@ -92,7 +55,7 @@ std::optional<ChannelMessage> read_channel_message(std::string_view json) {
   }
   if (*kind != "call") return std::nullopt;
   auto id = message.find("id");
-  std::optional<std::string> command = text_member(message, "command", kMaxCommandName);
+  std::optional<std::string> command = text_member(message, "command", kMaxCommandBytes);
   std::optional<std::string> arguments =
       text_member(message, "args", std::numeric_limits<std::size_t>::max());
   if (id == message.end() || !id->is_number_unsigned() || !command || !arguments) {

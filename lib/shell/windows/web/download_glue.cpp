@@ -1,8 +1,6 @@
 #include "web/download_glue.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 
 #include "common/com_ptr.hpp"
 #include "common/wide.hpp"
@@ -12,16 +10,6 @@
 
 namespace pravela::shell::windows {
 namespace {
-
-bool is_device_name(std::string_view stem) {
-  static constexpr std::array<std::string_view, 22> kDevices{
-      "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-      "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
-  std::string upper(stem);
-  std::ranges::transform(upper, upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  while (!upper.empty() && upper.back() == ' ') upper.pop_back();
-  return std::ranges::find(kDevices, upper) != kDevices.end();
-}
 
 std::string file_name_of(const std::wstring& path) {
   std::size_t slash = path.find_last_of(L"\\/");
@@ -101,15 +89,6 @@ void remove_if_empty(const std::wstring& path) {
 }
 
 }  // namespace
-
-std::string windows_file_name(std::string name) {
-  for (char& c : name) {
-    if (c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*') c = '_';
-  }
-  std::size_t dot = name.find('.');
-  if (is_device_name(std::string_view(name).substr(0, dot))) name = "_" + name;
-  return name;
-}
 
 std::optional<StartedDownload> start_download(ICoreWebView2DownloadStartingEventArgs* args,
                                               const DownloadHook& hook,

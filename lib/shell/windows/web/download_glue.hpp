@@ -13,10 +13,6 @@
 
 namespace pravela::shell::windows {
 
-// A file name Windows can hold as one plain file: the characters it reserves (a ':' would name
-// a stream of another file) become '_', and a device name (CON, NUL, COM1…) gets a '_' in front.
-std::string windows_file_name(std::string name);
-
 struct StartedDownload {
   url::Url source;
   std::wstring path;  // reserved: an empty file the shell made

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "common/wide.hpp"
 #include "web/com_callback.hpp"
@@ -22,13 +24,41 @@ struct Loader {
   CreateEnvironment create = nullptr;
 };
 
+constexpr std::wstring_view kLoaderFile = L"WebView2Loader.dll";
+
+// The executable's folder, with its separator at the end; empty when it cannot be read.
+std::wstring program_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  // Long paths: the buffer grows until the whole path fits, up to the system's limit.
+  while (path.size() <= 32768) {
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      std::size_t slash = path.find_last_of(L"\\/");
+      return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    }
+    path.resize(path.size() * 2);
+  }
+  return {};
+}
+
 Result<Loader> load_loader() {
-  // Looked up by name: the loader ships next to the executable, and a missing one must be a
-  // clear start-up failure, not the system's "DLL not found" dialog before main.
+  // The loader ships next to the executable and is taken from there only: a copy anywhere on the
+  // search path (the working folder, PATH, the system's folders) would run inside the program
+  // with its rights. A missing one is a clear start-up failure that names the folder, not the
+  // system's "DLL not found" dialog before main.
+  std::wstring folder = program_folder();
+  if (folder.empty()) return fail(last_error_text("the program's folder cannot be read"));
+  std::wstring path = folder + std::wstring(kLoaderFile);
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return fail("WebView2Loader.dll is not in the program's folder (" + to_utf8(folder) +
+                "); reinstall the program");
+  }
+  // Its own dependencies come from the same two places.
   HMODULE module =
-      LoadLibraryExW(L"WebView2Loader.dll", nullptr,
+      LoadLibraryExW(std::wstring(kLoaderFile).c_str(), nullptr,
                      LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (module == nullptr) module = LoadLibraryW(L"WebView2Loader.dll");
   if (module == nullptr) return fail(last_error_text("WebView2Loader.dll cannot be loaded"));
   Loader loader;
   loader.get_version = reinterpret_cast<GetVersion>(reinterpret_cast<void*>(

@@ -19,6 +19,12 @@ inline constexpr unsigned kMaxNameAlternatives = 9999;
 // cut on a character boundary, the extension kept and cut too when it alone is very long.
 std::string safe_file_name(std::string_view suggested);
 
+// A safe name that Windows also holds as one plain file in any folder: the characters it reserves
+// become '_' (a ':' would name a stream of another file), and a device name before the first dot,
+// in any case and with trailing spaces (CON, NUL, COM1, LPT9, and COM¹ to LPT³ with superscript
+// digits, which Windows reserves as well), gets a '_' in front.
+std::string windows_file_name(std::string name);
+
 // The n-th alternative of a name on a clash: "name (n).ext"; the extension of "a.tar.gz" is
 // ".tar.gz" and a leading dot is no extension (".profile" -> ".profile (1)"). The 0th is the
 // name itself.

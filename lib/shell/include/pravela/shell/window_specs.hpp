@@ -32,15 +32,45 @@ enum class WindowCommand { StartDragging, ToggleMaximize, Print };
 // nullopt for a command that is not one of the shell's own.
 std::optional<WindowCommand> window_command_of(std::string_view command);
 
-// The shell command runner of a back-end: the calling window's entry given to `run`, nullopt
-// for a command that is not the shell's, the channel's text when the window is gone.
-template <class Registry, class Run>
-std::optional<CommandReply> run_window_command(Registry& registry, const PageCall& call, Run run) {
+// What a back-end does for each of the shell's window commands, on the calling window's entry.
+template <class Entry>
+struct WindowCommandActions {
+  CommandReply (*start_dragging)(Entry&) = nullptr;
+  CommandReply (*toggle_maximize)(Entry&) = nullptr;
+  CommandReply (*print)(Entry&) = nullptr;
+};
+
+// The action of `which`. A command without one is refused as one that does not exist: it never
+// runs as another command (printing, say) by falling through.
+template <class Entry>
+CommandReply run_window_action(const WindowCommandActions<Entry>& actions, WindowCommand which,
+                               Entry& entry, std::string_view command) {
+  CommandReply (*action)(Entry&) = nullptr;
+  switch (which) {
+    case WindowCommand::StartDragging:
+      action = actions.start_dragging;
+      break;
+    case WindowCommand::ToggleMaximize:
+      action = actions.toggle_maximize;
+      break;
+    case WindowCommand::Print:
+      action = actions.print;
+      break;
+  }
+  if (action == nullptr) return fail(unknown_command_text(command));
+  return action(entry);
+}
+
+// The shell command runner of a back-end: the calling window's entry given to its action,
+// nullopt for a command that is not the shell's, the channel's text when the window is gone.
+template <class Registry, class Entry>
+std::optional<CommandReply> run_window_command(Registry& registry, const PageCall& call,
+                                               const WindowCommandActions<Entry>& actions) {
   std::optional<WindowCommand> which = window_command_of(call.command);
   if (!which) return std::nullopt;
-  auto* found = registry.entry(call.window_label);
+  Entry* found = registry.entry(call.window_label);
   if (found == nullptr) return fail(gone_window_text(call.command));
-  return run(*found, *which);
+  return run_window_action(actions, *which, *found, call.command);
 }
 
 }  // namespace pravela::shell

@@ -7,6 +7,7 @@ schedule, or later when the site asks; a form post is never sent twice."""
 import time
 
 from harness.scenario import Scenario
+from harness.sites import PageError
 from scenarios.bridge import dotted
 
 
@@ -14,22 +15,25 @@ class PanelOutage(Scenario):
     def panel_requests(self, since, path="/panel"):
         return self.sites.requests(since, host=self.world.panel_host, path=path)
 
-    def live_panel(self, path="/panel"):
-        """The live panel document, once the site's own page is back (not a 500 page)."""
-        for record in self.sites.docs(live=True, host=self.world.panel_host, path=path,
-                                      frame="top"):
+    def top_doc(self, title_fits, **where):
+        """The live top document of the panel site, loaded, whose title fits."""
+        for record in self.sites.docs(live=True, host=self.world.panel_host, frame="top",
+                                      **where):
             doc = self.sites.doc(record["doc"])
-            if doc.events("load") and not doc.eval("document.title").startswith("Erro "):
-                return doc
+            try:
+                if doc.events("load") and title_fits(doc.eval("document.title")):
+                    return doc
+            except PageError:
+                continue  # replaced while asked: a retry came
         return None
+
+    def live_panel(self, path="/panel"):
+        """The live panel document, once the site's own page is back (not an error page)."""
+        return self.top_doc(lambda title: not title.startswith("Erro "), path=path)
 
     def site_error(self, status):
         """The live document of the site's own error page with `status`."""
-        for record in self.sites.docs(live=True, host=self.world.panel_host, frame="top"):
-            doc = self.sites.doc(record["doc"])
-            if doc.events("load") and doc.eval("document.title") == f"Erro {status}":
-                return doc
-        return None
+        return self.top_doc(lambda title: title == f"Erro {status}")
 
     def fail_panel(self, mode, retry_after=None):
         self.sites.set_fault(self.world.panel_host, mode, retry_after)
@@ -89,7 +93,8 @@ class PanelOutage(Scenario):
                 times = [r["time"] for r in self.panel_requests(since)[:2]]
                 self.assertGreaterEqual(times[1] - times[0], least)
                 self.assertEqual({r["method"] for r in self.panel_requests(since)}, {"GET"})
-                self.assertIsNotNone(self.site_error(status), "the site's page stays shown")
+                # Between two loads of it, the site's page is what shows.
+                self.wait_for(lambda: self.site_error(status), 10, "the site's page still shown")
                 self.world.screenshot(f"server-error-{status}")
 
                 self.sites.set_fault(self.world.panel_host, None)

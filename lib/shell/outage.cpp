@@ -1,6 +1,9 @@
 #include "pravela/shell/outage.hpp"
 
 #include <algorithm>
+#include <iterator>
+
+#include "pravela/shell/retry_after.hpp"
 
 #include "pravela/url/url.hpp"
 
@@ -22,6 +25,10 @@ constexpr std::string_view kWayBackLabel = "Voltar ao painel";
 
 constexpr std::chrono::seconds kFirstRetry{5};
 constexpr std::chrono::seconds kLongestRetry{60};
+constexpr std::chrono::seconds kLongestRetryAfter{std::chrono::hours(1)};
+// The answers of a server that is down for a moment: internal error, bad gateway, service
+// unavailable, gateway timeout.
+constexpr int kPassingServerErrors[] = {500, 502, 503, 504};
 
 std::string reason_for(LoadFailureKind kind, std::string_view site, const PageNames& names) {
   std::string name(site);
@@ -146,6 +153,19 @@ std::chrono::seconds retry_delay(unsigned failures) {
   std::chrono::seconds delay = kFirstRetry;
   for (unsigned i = 1; i < failures && delay < kLongestRetry; ++i) delay *= 2;
   return std::min(delay, kLongestRetry);
+}
+
+bool retries_server_answer(int status, std::string_view method, FailedPage whose) {
+  if (whose != FailedPage::Program || method != "GET") return false;
+  return std::ranges::find(kPassingServerErrors, status) != std::end(kPassingServerErrors);
+}
+
+std::chrono::seconds server_answer_delay(unsigned failures, std::string_view retry_after,
+                                         std::chrono::system_clock::time_point now) {
+  const std::chrono::seconds scheduled = retry_delay(failures);
+  std::optional<std::chrono::seconds> asked = retry_after_wait(retry_after, now);
+  if (!asked) return scheduled;
+  return std::clamp(*asked, scheduled, std::max(scheduled, kLongestRetryAfter));
 }
 
 bool retry_now(const OutageState& state, RetryTrigger trigger, bool network_available) {

@@ -1,18 +1,23 @@
 #include "config/outside_address.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "config/invisible_characters.hpp"
 
 namespace pravela::config {
 namespace {
 
 constexpr std::string_view kAttachmentFields[] = {"attach", "attachment"};
 
+constexpr int kHexLetterBase = 10;  // the value of the hex digit 'a'
+
 int hex_value(char digit) {
   if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + kHexLetterBase;
+  if (digit >= 'A' && digit <= 'F') return digit - 'A' + kHexLetterBase;
   return -1;
 }
 
@@ -45,16 +50,6 @@ std::string fully_decoded(std::string_view text) {
   }
 }
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -67,12 +62,26 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool is_attachment_field(std::string_view field) {
-  const std::string name = fully_decoded(field.substr(0, field.find('=')));
+bool is_attachment_name(std::string_view name) {
   for (std::string_view attachment : kAttachmentFields) {
-    if (equals_ignoring_ascii_case(trimmed(name), attachment)) return true;
+    if (equals_ignoring_ascii_case(name, attachment)) return true;
   }
   return false;
+}
+
+// A field name as a mail program might read it: decoded, with every character that shows
+// nothing (see invisible_characters.hpp) dropped; and, for a program written in C, cut at the
+// first NUL as well.
+bool is_attachment_field(std::string_view field) {
+  const std::string name = fully_decoded(field.substr(0, field.find('=')));
+  const std::string_view up_to_nul = std::string_view(name).substr(0, name.find('\0'));
+  return is_attachment_name(without_invisible_characters(name)) ||
+         is_attachment_name(without_invisible_characters(up_to_nul));
+}
+
+// Where a field ends: '&' as the address format says, and ';' as several mail programs split.
+bool ends_field(char c) {
+  return c == '&' || c == ';';
 }
 
 }  // namespace
@@ -86,10 +95,11 @@ bool asks_for_local_files(const url::Url& address) {
   if (query == std::string::npos) return false;
   std::string_view fields = std::string_view(href).substr(query + 1);
   for (;;) {
-    const std::size_t end = fields.find('&');
-    if (is_attachment_field(fields.substr(0, end))) return true;
-    if (end == std::string_view::npos) return false;
-    fields.remove_prefix(end + 1);
+    const auto end = std::ranges::find_if(fields, ends_field);
+    const auto length = static_cast<std::size_t>(end - fields.begin());
+    if (is_attachment_field(fields.substr(0, length))) return true;
+    if (end == fields.end()) return false;
+    fields.remove_prefix(length + 1);
   }
 }
 

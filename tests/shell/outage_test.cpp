@@ -1,15 +1,23 @@
 // The failure page of a window whose page could not be loaded, and when it tries again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "pravela/shell/outage.hpp"
+#include "pravela/shell/retry_after.hpp"
 
 namespace pravela::shell {
 namespace {
 
 using std::chrono::seconds;
+
+// Sun, 06 Nov 1994 08:49:37 GMT
+std::chrono::system_clock::time_point november_sixth() {
+  using namespace std::chrono;
+  return sys_days(year(1994) / November / 6) + hours(8) + minutes(49) + seconds(37);
+}
 
 TEST(FailurePage, EachFailureSaysWhyAndOnlyACancelledLoadShowsNothing) {
   struct Case {
@@ -150,6 +158,89 @@ TEST(Retry, ComesOnlyWhileTheFailurePageShowsAndNoRetryIsUnderWay) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(retry_now(c.state, c.trigger, c.network), c.retry) << c.name;
+  }
+}
+
+TEST(ServerAnswer, OnlyAPassingServerErrorToTheProgramsOwnPageLoadedWithoutABodyIsRetried) {
+  struct Case {
+    int status;
+    const char* method;
+    FailedPage whose;
+    bool retried;
+  };
+  const Case cases[] = {
+      {500, "GET", FailedPage::Program, true},
+      {502, "GET", FailedPage::Program, true},
+      {503, "GET", FailedPage::Program, true},
+      {504, "GET", FailedPage::Program, true},
+      {200, "GET", FailedPage::Program, false},
+      {404, "GET", FailedPage::Program, false},
+      {501, "GET", FailedPage::Program, false},
+      {505, "GET", FailedPage::Program, false},
+      {429, "GET", FailedPage::Program, false},
+      // A form is never posted twice.
+      {503, "POST", FailedPage::Program, false},
+      {503, "PUT", FailedPage::Program, false},
+      {503, "", FailedPage::Program, false},
+      // A page the panel led to is the other site's business.
+      {503, "GET", FailedPage::Other, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(retries_server_answer(c.status, c.method, c.whose), c.retried)
+        << c.status << " " << c.method << (c.whose == FailedPage::Other ? " other" : "");
+  }
+}
+
+TEST(ServerAnswer, WaitsAsTheScheduleSaysOrLongerWhenTheSiteAsks) {
+  struct Case {
+    const char* name;
+    unsigned failures;
+    const char* retry_after;
+    seconds delay;
+  };
+  const Case cases[] = {
+      {"no Retry-After", 1, "", seconds(5)},
+      {"no Retry-After, later", 3, "", seconds(20)},
+      {"longer than the schedule", 1, "30", seconds(30)},
+      {"shorter than the schedule", 3, "2", seconds(20)},
+      {"zero", 1, "0", seconds(5)},
+      {"a date", 1, "Sun, 06 Nov 1994 08:50:37 GMT", seconds(60)},
+      {"a date already past", 2, "Sun, 06 Nov 1994 08:00:00 GMT", seconds(10)},
+      {"a day ahead: an hour at most", 1, "86400", seconds(3600)},
+      {"malformed", 1, "soon", seconds(5)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server_answer_delay(c.failures, c.retry_after, november_sixth()), c.delay) << c.name;
+  }
+}
+
+TEST(RetryAfter, ReadsSecondsOrAnHttpDateAndNothingElse) {
+  struct Case {
+    const char* value;
+    std::optional<seconds> wait;
+  };
+  const Case cases[] = {
+      {"120", seconds(120)},
+      {" 7 ", seconds(7)},
+      {"0", seconds(0)},
+      {"Sun, 06 Nov 1994 08:49:47 GMT", seconds(10)},
+      {"Mon, 07 Nov 1994 08:49:37 GMT", seconds(86400)},
+      {"Sun, 06 Nov 1994 08:49:37 GMT", seconds(0)},
+      {"Sat, 05 Nov 1994 08:49:37 GMT", seconds(0)},  // already past
+      {"", std::nullopt},
+      {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {"5s", std::nullopt},
+      {"1.5", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      {"Sun, 06 Nov 1994 08:49:47 UTC", std::nullopt},
+      {"Sun, 31 Nov 1994 08:49:47 GMT", std::nullopt},
+      {"Sun, 06 Foo 1994 08:49:47 GMT", std::nullopt},
+      {"Sun, 06 Nov 1994 25:49:47 GMT", std::nullopt},
+      {"Sunday, 06-Nov-94 08:49:37 GMT", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(retry_after_wait(c.value, november_sixth()), c.wait) << "\"" << c.value << "\"";
   }
 }
 

@@ -224,8 +224,9 @@ void run_command(App& app, const std::string& line) {
         outcome(app.show_notification(rest.substr(0, tab),
                                       tab == std::string::npos ? "" : rest.substr(tab + 1))));
   } else if (command == "open") {
+    // The rest of the line: an address may hold spaces and quotes.
     std::string address;
-    words >> address;
+    std::getline(words >> std::ws, address);
     say("open-result " + outcome(app.open_with_default_handler(address)));
   } else if (!command.empty()) {
     say("unknown " + command);

@@ -2,7 +2,8 @@
 """Smoke tests of the Windows shell under Wine, on a virtual display (run inside xvfb-run).
 
 PRAVELA_WINE_RUN and PRAVELA_WINE_PREFIX name the Windows build's Wine runner and prefix;
-PRAVELA_WINDOWS_DRIVER the driver program, PRAVELA_WINDOWS_PROGRAM the program itself.
+PRAVELA_WINDOWS_DRIVER the driver program, PRAVELA_WINDOWS_PROGRAM the program itself,
+PRAVELA_ARGUMENT_RECORDER a stand-in scheme handler that records its arguments.
 """
 
 import itertools
@@ -20,11 +21,22 @@ RUN = os.environ["PRAVELA_WINE_RUN"]
 PREFIX = os.environ["PRAVELA_WINE_PREFIX"]
 DRIVER = os.environ["PRAVELA_WINDOWS_DRIVER"]
 PROGRAM = os.environ["PRAVELA_WINDOWS_PROGRAM"]
+RECORDER = os.environ["PRAVELA_ARGUMENT_RECORDER"]
 _ids = itertools.count(1)
 
 
 def wine(args, **kwargs):
     return [RUN, PREFIX, "--"] + list(args)
+
+
+def windows_path(path):
+    """A path of this machine as Wine's programs see it (drive Z: is the root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def reg_text(text):
+    """`text` as a string of a .reg file."""
+    return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
 
 
 def wine_env(extra=None):
@@ -320,6 +332,40 @@ class DesktopTests(ShellCase):
                     break
             time.sleep(0.2)
         self.assertIn("%s://panel/x" % scheme, opened)
+
+    def register_handler(self, scheme, command):
+        """`scheme`'s handler, registered with the command line `command` (Wine 8 reads only
+        HKEY_CLASSES_ROOT, see above); through a .reg file, which keeps quotes as they are."""
+        key = "HKEY_CLASSES_ROOT\\" + scheme
+        lines = ["Windows Registry Editor Version 5.00", "",
+                 "[%s]" % key, "@=" + reg_text("URL:" + scheme), '"URL Protocol"=""', "",
+                 "[%s\\shell\\open\\command]" % key, "@=" + reg_text(command), ""]
+        name = "handler-%s.reg" % scheme
+        with open(os.path.join(PREFIX, "drive_c", name), "w", encoding="ascii") as file:
+            file.write("\r\n".join(lines))
+        subprocess.run(wine(["regedit", "/S", "C:\\" + name]), check=True, capture_output=True,
+                       env=wine_env(), timeout=60)
+
+    def test_an_address_reaches_a_handler_registered_with_quotes_as_one_argument(self):
+        # Windows puts the address into the handler's command line: a quote and spaces that the
+        # address kept would end the argument and start new ones (an attachment, say).
+        name = "arguments-%d.txt" % os.getpid()
+        record = os.path.join(PREFIX, "drive_c", name)
+        if os.path.exists(record):
+            os.remove(record)
+        scheme = "pravargs%d" % os.getpid()
+        self.register_handler(scheme, '"%s" C:\\%s /m "%%1"' % (windows_path(RECORDER), name))
+        app = self.driver()
+        app.expect("ready")
+        app.send('open %s:a@b.test" /a "C:\\Users\\x\\secreto.txt' % scheme)
+        self.assertEqual(app.expect("open-result"), "open-result ok")
+        deadline = time.monotonic() + 30
+        while not os.path.exists(record) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        with open(record, encoding="utf-8") as file:
+            arguments = file.read().splitlines()
+        self.assertEqual(arguments, [
+            "/m", "%s:a@b.test%%22%%20/a%%20%%22C:\\Users\\x\\secreto.txt" % scheme])
 
 
 if __name__ == "__main__":

@@ -40,10 +40,11 @@ class Sites:
         except OSError:
             return False
 
-    def set_fault(self, host, mode):
-        """`host`'s pages answer 500 ("500") or not at all ("drop"), or the host presents a
+    def set_fault(self, host, mode, retry_after=None):
+        """`host`'s pages answer a server error ("500", "502", "503", "504", with `retry_after`
+        as their Retry-After header when given) or not at all ("drop"), or the host presents a
         self-signed certificate ("badcert"); None serves them again."""
-        self._post("/fault", {"host": host, "mode": mode}, 5)
+        self._post("/fault", {"host": host, "mode": mode, "retry_after": retry_after}, 5)
 
     def mark(self):
         """A point in time: pass it as `since` to see only what happened after it."""

@@ -24,8 +24,10 @@ Every host also answers under /_e2e/:
 Download bodies are `body_bytes(size)` (sites.py computes the same bytes).
 
 Control port (JSON):
-    POST /fault {host, mode}     the host's pages (not /_e2e/) fail: mode "500" answers 500 with
-                                 a page that loads the reporter, "drop" closes the connection
+    POST /fault {host, mode[, retry_after]}
+                                 the host's pages (not /_e2e/) fail: mode "500", "502", "503" or
+                                 "504" answers that status with a page that loads the reporter
+                                 (and a Retry-After header when given), "drop" closes the connection
                                  unanswered (a site that is down), "badcert" presents a
                                  self-signed certificate for the host; mode null: served again
     GET  /health
@@ -72,9 +74,10 @@ def body_bytes(size):
 
 FAULT_PAGE = """<!doctype html>
 <html lang="pt-BR"><head><meta charset="utf-8"><script src="/_e2e/report.js"></script>
-<title>Erro 500</title></head>
-<body><h1>Erro interno do servidor</h1><p>O painel de teste respondeu 500.</p></body></html>
+<title>Erro {status}</title></head>
+<body><h1>Erro do servidor</h1><p>O painel de teste respondeu {status}.</p></body></html>
 """
+SERVER_ERRORS = ("500", "502", "503", "504")
 
 
 class State:
@@ -88,7 +91,8 @@ class State:
         self.docs = {}
         self.connections = {}
         self.results = {}
-        self.faults = {}  # host -> "500" | "drop"
+        self.faults = {}  # host -> "500" | ... | "drop" | "badcert"
+        self.retry_after = {}  # host -> the Retry-After its server errors carry
 
     def _next(self):
         self.seq += 1
@@ -201,11 +205,16 @@ class SitesHandler(http.server.BaseHTTPRequestHandler):
             return self._harness(method, self.url_path[len("/_e2e/"):])
         with config.state.cond:
             fault = config.state.faults.get(self.host)
+            retry_after = config.state.retry_after.get(self.host)
         if fault == "drop":
             self.close_connection = True
             return None
-        if fault == "500":
-            return self._text(500, FAULT_PAGE, "text/html; charset=utf-8")
+        if fault in SERVER_ERRORS:
+            headers = {"Content-Type": "text/html; charset=utf-8"}
+            if retry_after is not None:
+                headers["Retry-After"] = str(retry_after)
+            page = FAULT_PAGE.replace("{status}", fault)
+            return self._send(int(fault), headers, page.encode("utf-8"), method)
         if method == "POST":
             # Forms post back to their page: show it, with what was posted in the request log.
             return self._static(site, "GET")
@@ -464,13 +473,16 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
             return self._json(200, result)
         if self.path == "/fault":
             mode = request.get("mode")
-            if mode not in ("500", "drop", "badcert", None):
+            if mode not in SERVER_ERRORS + ("drop", "badcert", None):
                 return self._json(400, {"error": f"unknown fault {mode!r}"})
             with state.cond:
+                state.retry_after.pop(request.get("host"), None)
                 if mode is None:
                     state.faults.pop(request.get("host"), None)
                 else:
                     state.faults[request.get("host")] = mode
+                    if request.get("retry_after") is not None:
+                        state.retry_after[request.get("host")] = request["retry_after"]
             return self._json(200, {"ok": True})
         self._json(404, {"error": "unknown"})
 

@@ -9,6 +9,7 @@
 
 #include "common/gobject_ptr.hpp"
 #include "common/guarded.hpp"
+#include "pravela/shell/handler_address.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -52,7 +53,8 @@ void start_launch(const std::string& uri, LaunchDone done) {
 
 Status open_with_default_handler(UiThread& ui, std::string_view uri) {
   if (uri.empty()) return fail("the address is empty");
-  std::string text(uri);
+  // The handler gets the address as one argument, whatever its command line or shell.
+  std::string text = address_for_handler(uri);
   if (g_uri_peek_scheme(text.c_str()) == nullptr)
     return fail("\"" + text + "\" is not an absolute address");
   if (ui.is_current()) {

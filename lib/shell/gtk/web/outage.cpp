@@ -2,10 +2,12 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "pravela/shell/site_permissions.hpp"
 #include "pravela/url/url.hpp"
@@ -61,6 +63,10 @@ bool is_web_address(std::string_view address) {
   return address.starts_with("https:") || address.starts_with("http:");
 }
 
+std::string_view without_fragment(std::string_view address) {
+  return address.substr(0, address.find('#'));
+}
+
 void stop_timer(OutageTracking& outage) {
   if (outage.retry_source != 0) g_source_remove(outage.retry_source);
   outage.retry_source = 0;
@@ -96,25 +102,48 @@ FailedPage whose_page(const WindowEntry& entry, const std::string& address) {
   return own ? FailedPage::Program : FailedPage::Other;
 }
 
+void schedule_retry(WindowEntry& entry, std::chrono::seconds delay) {
+  stop_timer(entry.outage);
+  entry.outage.retry_source =
+      g_timeout_add_seconds(static_cast<guint>(delay.count()), on_retry_due, &entry);
+}
+
+void count_failure(OutageTracking& outage, const std::string& address) {
+  outage.state.failed_address = address;
+  outage.state.failures += 1;
+  outage.state.retry_loading = false;
+}
+
 bool show_failure(WindowEntry& entry, const std::string& address, LoadFailureKind kind) {
   std::optional<FailurePage> page =
       failure_page(kind, site_of(address), whose_page(entry, address));
   if (!page) return false;
   OutageTracking& outage = entry.outage;
   page->way_back = way_back(address, outage.home);
-  outage.state.failed_address = address;
-  outage.state.failures += 1;
-  outage.state.retry_loading = false;
+  count_failure(outage, address);
   // Before the load: the document's channel question comes right after its commit.
   outage.failure_document = true;
   // No base address: the document is about:blank, of no site's origin, standing for the failed
   // address only in the view's history and address (a reload loads that address again).
   std::string html = failure_page_html(*page, address);
   webkit_web_view_load_alternate_html(entry.view, html.c_str(), address.c_str(), nullptr);
-  stop_timer(outage);
-  auto delay = retry_delay(outage.state.failures);
-  outage.retry_source =
-      g_timeout_add_seconds(static_cast<guint>(delay.count()), on_retry_due, &entry);
+  schedule_retry(entry, retry_delay(outage.state.failures));
+  return true;
+}
+
+// The committed document is the site's answer that it is down for a moment: it stays shown, and
+// the address is loaded again on the outage schedule.
+bool keep_server_answer(WindowEntry& entry, const MainAnswer& answer) {
+  if (!entry.channel_window ||
+      !retries_server_answer(answer.status, answer.method, whose_page(entry, answer.address))) {
+    return false;
+  }
+  OutageTracking& outage = entry.outage;
+  count_failure(outage, answer.address);
+  std::cerr << "The site answered " << answer.status << " for " << answer.address
+            << "; loading it again later" << std::endl;
+  schedule_retry(entry, server_answer_delay(outage.state.failures, answer.retry_after,
+                                            std::chrono::system_clock::now()));
   return true;
 }
 
@@ -155,10 +184,34 @@ void note_host_load(WindowEntry& entry) {
   entry.outage.state.retry_loading = true;
 }
 
-void note_committed(WindowEntry& entry) {
-  if (entry.outage.failure_document) return;  // the failure page itself
-  stop_timer(entry.outage);
-  entry.outage.state = {};
+void note_main_answer(WindowEntry& entry, WebKitURIRequest* request, WebKitURIResponse* response) {
+  const char* address = webkit_uri_response_get_uri(response);
+  const char* method = webkit_uri_request_get_http_method(request);
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* retry_after =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Retry-After") : nullptr;
+  entry.outage.answer =
+      MainAnswer{.address = address != nullptr ? address : "",
+                 .status = static_cast<int>(webkit_uri_response_get_status_code(response)),
+                 // The engine leaves a plain GET without a method of its own.
+                 .method = method != nullptr ? method : "GET",
+                 .retry_after = retry_after != nullptr ? retry_after : ""};
+}
+
+void note_committed(WindowEntry& entry, const char* address) {
+  OutageTracking& outage = entry.outage;
+  // Only the answer of the document committed now counts: an answer whose load was stopped
+  // before its commit is stale.
+  std::optional<MainAnswer> answer = std::exchange(outage.answer, std::nullopt);
+  if (outage.failure_document) return;  // the failure page itself
+  if (answer && address != nullptr &&
+      without_fragment(answer->address) == without_fragment(address)) {
+    // The view's address keeps the fragment the answer's lacks: a retry goes back to it.
+    answer->address = address;
+    if (keep_server_answer(entry, *answer)) return;
+  }
+  stop_timer(outage);
+  outage.state = {};
 }
 
 bool take_load_failure(WindowEntry& entry, const char* failing_uri, const GError* error) {

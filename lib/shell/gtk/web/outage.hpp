@@ -1,4 +1,5 @@
 // A principal window whose page could not be loaded shows the program's own failure page and
+// tries again; one whose site answered that it is down for a moment keeps that answer shown and
 // tries again (lib/shell's outage rules decide what it says and when). The failure page is an
 // about:blank document standing for the failed address: it never gets the channel.
 #pragma once
@@ -14,6 +15,14 @@ namespace pravela::shell::gtk {
 
 struct WindowEntry;
 
+// The main frame's answer while it is on its way to being committed.
+struct MainAnswer {
+  std::string address;
+  int status = 0;
+  std::string method;
+  std::string retry_after;
+};
+
 struct OutageTracking {
   OutageState state;
   std::optional<std::string> home;  // where the failure page's way back leads
@@ -21,6 +30,7 @@ struct OutageTracking {
   bool failure_document = false;
   guint retry_source = 0;
   bool watching_network = false;
+  std::optional<MainAnswer> answer;
 };
 
 // Wiring, from the view's signal connection and its disconnection.
@@ -33,7 +43,10 @@ bool shows_failure_page(const WindowEntry& entry);
 // Loads that leave the failure page: a navigation the view lets through, or the host's own load.
 void note_navigation_action(WindowEntry& entry, const char* target);
 void note_host_load(WindowEntry& entry);
-void note_committed(WindowEntry& entry);
+// The main frame's answer, seen before its commit; at the commit, a passing server error of
+// the program's own page is kept shown and retried.
+void note_main_answer(WindowEntry& entry, WebKitURIRequest* request, WebKitURIResponse* response);
+void note_committed(WindowEntry& entry, const char* address);
 
 // A failed main-frame load: true when the failure page took it over (the engine shows nothing
 // of its own then).

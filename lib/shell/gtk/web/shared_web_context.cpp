@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "pravela/shell/command.hpp"
 #include "web-extension/protocol.hpp"
@@ -56,18 +58,34 @@ void finish_gate_request(WebKitURISchemeRequest* request, bool yes) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-// The program's own folder under a base folder, made the user's alone; the engine's data goes
-// in a folder below it.
-std::string data_folder(const char* base, const std::string& identifier) {
+constexpr const char* kEngineFolder = "webkit";
+
+// The program's own folder under a base folder; the engine's data goes in a folder below it.
+std::string own_folder(const char* base, const std::string& identifier) {
   std::string name =
       identifier.empty() ? std::string(g_get_prgname() ? g_get_prgname() : "pravela") : identifier;
-  std::string own = take_string(g_build_filename(base, name.c_str(), nullptr));
-  // A folder that cannot be tightened (another owner, a read-only mount) still works: the
-  // program starts and says so.
-  if (Status made = make_private_folder(own); !made) {
+  return take_string(g_build_filename(base, name.c_str(), nullptr));
+}
+
+// The engine's folder in `own`, both made the user's alone. A folder that cannot be tightened
+// (another owner, a read-only mount) still works: the program starts and says so.
+std::string engine_folder(const std::string& own) {
+  if (Status made = make_private_folder(own, kEngineFolder); !made) {
     std::cerr << made.error().text << std::endl;
   }
-  return take_string(g_build_filename(own.c_str(), "webkit", nullptr));
+  return take_string(g_build_filename(own.c_str(), kEngineFolder, nullptr));
+}
+
+// What an older version left open in the engine's folders: once, and off the UI thread, since a
+// day's cache holds thousands of files. The folders above already keep others out meanwhile.
+void tighten_older_content(std::vector<std::string> owns) {
+  std::thread([owns = std::move(owns)] {
+    for (const std::string& own : owns) {
+      if (Status done = tighten_older_content_once(own, kEngineFolder); !done) {
+        std::cerr << done.error().text << std::endl;
+      }
+    }
+  }).detach();
 }
 
 }  // namespace
@@ -105,8 +123,11 @@ Result<std::unique_ptr<SharedWebContext>> SharedWebContext::create(const std::st
   self->gate_token_ = random_hex(24);
   self->gate_key_ = random_hex(24);
 
-  std::string data_dir = data_folder(g_get_user_data_dir(), identifier);
-  std::string cache_dir = data_folder(g_get_user_cache_dir(), identifier);
+  std::string data_own = own_folder(g_get_user_data_dir(), identifier);
+  std::string cache_own = own_folder(g_get_user_cache_dir(), identifier);
+  std::string data_dir = engine_folder(data_own);
+  std::string cache_dir = engine_folder(cache_own);
+  tighten_older_content({data_own, cache_own});
   auto data_manager = adopt_object(webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
   // Signed-in sessions of the sites survive a restart, as they would in a browser.

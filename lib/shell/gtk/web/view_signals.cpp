@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/guarded.hpp"
 #include "pravela/shell/blank_page.hpp"
@@ -87,7 +88,8 @@ bool is_attachment(WebKitURIResponse* response) {
   const char* disposition = soup_message_headers_get_one(headers, "Content-Disposition");
   if (disposition == nullptr) return false;
   while (*disposition == ' ' || *disposition == '\t') ++disposition;
-  return g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
+  constexpr std::string_view kAttachment = "attachment";
+  return g_ascii_strncasecmp(disposition, kAttachment.data(), kAttachment.size()) == 0;
 }
 
 bool decide_response(WindowEntry& entry, WebKitResponsePolicyDecision* decision) {
@@ -103,8 +105,9 @@ bool decide_response(WindowEntry& entry, WebKitResponsePolicyDecision* decision)
     webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
     return true;
   }
-  std::optional<url::Url> target = parse_address(
-      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision)));
+  WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
+  note_main_answer(entry, request, response);
+  std::optional<url::Url> target = parse_address(webkit_uri_request_get_uri(request));
   // Every main-frame response uses the approval up, whether it matches or not.
   bool approved = entry.navigation.approved.take(target ? target->href() : std::string());
   NavigationQuery query{.target = target ? &*target : nullptr,
@@ -232,7 +235,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
       entry.navigation.load_pending = false;
       const char* address = webkit_web_view_get_uri(view);
       entry.navigation.committed = url::parse(address != nullptr ? address : "");
-      note_committed(entry);
+      note_committed(entry, address);
       break;
     }
     case WEBKIT_LOAD_FINISHED:

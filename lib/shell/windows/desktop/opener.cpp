@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/wide.hpp"
+#include "pravela/shell/handler_address.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -44,7 +45,8 @@ Status launch(const std::string& url) {
 
 Status open_with_default_handler(UiThread& ui, std::string_view url) {
   if (url.empty()) return fail("the address is empty");
-  std::string text(url);
+  // The handler gets the address as one argument, whatever its command line or shell.
+  std::string text = address_for_handler(url);
   if (scheme_of(text).empty()) return fail("\"" + text + "\" is not an absolute address");
   if (!ui.is_current()) return launch(text);
   std::thread([text] { ignore(launch(text)); }).detach();

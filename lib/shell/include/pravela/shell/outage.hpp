@@ -11,7 +11,7 @@
 namespace pravela::shell {
 
 // Why a top-level load failed, as far as the user is concerned. An answer of the site itself
-// (an HTTP 500, say) is a page of the site and never a failure.
+// (an HTTP 500, say) is a page of the site and never a failure (but see retries_server_answer).
 enum class LoadFailureKind {
   Cancelled,        // a newer load, the navigation policy or the user stopped it: no page
   Refused,          // nothing listens at the address
@@ -58,6 +58,18 @@ std::string failure_page_html(const FailurePage& page, std::string_view failed_a
 // seconds at first, doubling up to a minute.
 std::chrono::seconds retry_delay(unsigned failures);
 
+// Whether the window keeps the site's own answer shown and loads the address again later: an
+// answer that says the server is down for a moment (500, 502, 503, 504, as during a deploy
+// behind a proxy) to the program's own page, for a load without a body (GET): a form is never
+// posted twice.
+bool retries_server_answer(int status, std::string_view method, FailedPage whose);
+
+// The wait before loading again after such an answer, the `failures`th in a row: the outage
+// schedule's, or longer when the site's `Retry-After` (given as received, empty when absent)
+// asks for it, up to an hour, so a mistaken date far ahead does not stop the retries for good.
+std::chrono::seconds server_answer_delay(unsigned failures, std::string_view retry_after,
+                                         std::chrono::system_clock::time_point now);
+
 // What may bring the retry forward.
 enum class RetryTrigger {
   Timer,        // the wait after the last failure is over
@@ -67,7 +79,8 @@ enum class RetryTrigger {
 
 // A window's outage: the address that failed and how many times in a row.
 struct OutageState {
-  std::optional<std::string> failed_address;  // set while the failure page is what shows
+  // Set while the failure page, or the site's own answer to be retried, is what shows.
+  std::optional<std::string> failed_address;
   unsigned failures = 0;
   bool retry_loading = false;  // a retry is under way: a second one would cancel it
 };

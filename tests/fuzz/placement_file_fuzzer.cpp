@@ -21,8 +21,8 @@ namespace pravela {
 namespace {
 
 using fuzz::check;
-using shell::gtk::PlacementEntry;
-using shell::gtk::PlacementMap;
+using shell::PlacementEntry;
+using shell::PlacementMap;
 
 // In memory where the system offers it: the file is written at every execution.
 const std::string& file_path() {
@@ -43,7 +43,7 @@ void write_file(std::string_view text) {
 }
 
 void check_plans(const PlacementMap& entries, unsigned flags) {
-  std::vector<shell::gtk::MonitorArea> monitors;
+  std::vector<shell::MonitorArea> monitors;
   for (const auto& [label, entry] : entries) {
     monitors.push_back({entry.x, entry.y, entry.width, entry.height});
   }
@@ -54,7 +54,7 @@ void check_plans(const PlacementMap& entries, unsigned flags) {
                                               .fullscreen = (flags & 16) != 0,
                                               .visible = (flags & 32) != 0};
   for (const auto& [label, entry] : entries) {
-    const auto plan = shell::gtk::plan_restore(entry, remembered, monitors);
+    const auto plan = shell::plan_restore(entry, remembered, monitors);
     const bool all_zero = entry.width == 0 && entry.height == 0 && entry.x == 0 && entry.y == 0 &&
                           entry.prev_x == 0 && entry.prev_y == 0;
     check(plan.has_value() == !(all_zero && !entry.maximized), "plan for an empty entry", label);
@@ -82,7 +82,7 @@ void check_plans(const PlacementMap& entries, unsigned flags) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pravela;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const PlacementMap entries = shell::gtk::parse_placement(text);
+  const PlacementMap entries = shell::parse_placement(text);
   const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
   if (document.is_discarded() || !document.is_object()) {
     check(entries.empty(), "entries from text that is no JSON object", text);
@@ -90,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(entries.size() <= (document.is_object() ? document.size() : 0), "more entries than members",
         text);
 
-  const std::string written = shell::gtk::serialize_placement(entries);
+  const std::string written = shell::serialize_placement(entries);
   check(nlohmann::json::accept(written), "written text is not JSON", written);
-  check(shell::gtk::parse_placement(written) == entries, "entries do not read back", text, written);
+  check(shell::parse_placement(written) == entries, "entries do not read back", text, written);
 
   write_file(text);
   check(shell::gtk::read_placement_file(file_path()) == entries, "the file reads otherwise", text);

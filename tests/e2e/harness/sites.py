@@ -42,7 +42,7 @@ class Sites:
 
     def set_fault(self, host, mode):
         """`host`'s pages answer 500 ("500") or not at all ("drop"), or the host presents a
-        self-signed certificate ("badcert"); None serves them again."""
+        self-signed certificate ("badcert"), or answers late ("slow"); None serves them again."""
         self._post("/fault", {"host": host, "mode": mode}, 5)
 
     def mark(self):

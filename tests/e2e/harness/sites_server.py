@@ -27,7 +27,9 @@ Control port (JSON):
     POST /fault {host, mode}     the host's pages (not /_e2e/) fail: mode "500" answers 500 with
                                  a page that loads the reporter, "drop" closes the connection
                                  unanswered (a site that is down), "badcert" presents a
-                                 self-signed certificate for the host; mode null: served again
+                                 self-signed certificate for the host, "slow" answers only
+                                 after SLOW_FAULT_SECONDS (a host that holds a load back);
+                                 mode null: served again
     GET  /health
     GET  /mark                   the sequence number of the last event or request
     GET  /events?since=SEQ       reports of pages: load, visibilitychange, results, ...
@@ -66,6 +68,10 @@ TEXT_TYPES = {
 BINARY_TYPES = {".png": "image/png", ".ico": "image/x-icon", ".pdf": "application/pdf"}
 
 
+# How long a host under the "slow" fault keeps each page waiting.
+SLOW_FAULT_SECONDS = 20
+
+
 def body_bytes(size):
     return bytes((i * 31 + 7) % 251 for i in range(size))
 
@@ -88,7 +94,7 @@ class State:
         self.docs = {}
         self.connections = {}
         self.results = {}
-        self.faults = {}  # host -> "500" | "drop"
+        self.faults = {}  # host -> "500" | "drop" | "badcert" | "slow"
 
     def _next(self):
         self.seq += 1
@@ -206,6 +212,8 @@ class SitesHandler(http.server.BaseHTTPRequestHandler):
             return None
         if fault == "500":
             return self._text(500, FAULT_PAGE, "text/html; charset=utf-8")
+        if fault == "slow":
+            time.sleep(SLOW_FAULT_SECONDS)
         if method == "POST":
             # Forms post back to their page: show it, with what was posted in the request log.
             return self._static(site, "GET")
@@ -464,7 +472,7 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
             return self._json(200, result)
         if self.path == "/fault":
             mode = request.get("mode")
-            if mode not in ("500", "drop", "badcert", None):
+            if mode not in ("500", "drop", "badcert", "slow", None):
                 return self._json(400, {"error": f"unknown fault {mode!r}"})
             with state.cond:
                 if mode is None:

@@ -149,6 +149,11 @@ void show_question(const std::shared_ptr<OpenQuestions>& questions) {
 
 void ask(WindowEntry& entry, WebKitPermissionRequest* request, SitePermission kind,
          const std::string& site) {
+  // No question stands alone on the desktop: a window out of sight refuses for now.
+  if (!gtk_widget_get_visible(GTK_WIDGET(entry.window.get()))) {
+    webkit_permission_request_deny(request);
+    return;
+  }
   if (!entry.questions) {
     entry.questions = std::make_shared<OpenQuestions>();
     entry.questions->parent = entry.window.get();

@@ -32,6 +32,10 @@ bool opens_like_a_click(const url::Url& link) {
          scheme != "file";
 }
 
+bool offers_open_link(const url::Url& link, LinkPlace place) {
+  return place == LinkPlace::TopDocument && opens_like_a_click(link);
+}
+
 std::vector<MenuChoice> plan_context_menu(std::span<const MenuEntry> entries) {
   std::vector<MenuChoice> plan(entries.size(), MenuChoice::Drop);
   // A separator waits until a kept item follows it; one before any kept item never shows.

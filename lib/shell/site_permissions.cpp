@@ -164,6 +164,18 @@ bool may_ask_for_permissions(const PermissionTable& table, std::string_view wind
   return false;
 }
 
+PermissionAsker permission_asker(const PermissionTable& table, std::string_view window_label,
+                                 bool principal_window, const std::optional<url::Url>& asking,
+                                 const std::optional<url::Url>& top) {
+  if (!asking) return {};
+  const url::Origin origin = asking->origin();
+  if (origin.is_opaque()) return {};
+  return PermissionAsker{
+      .site = origin.serialize(),
+      .may_ask = top && may_ask_for_permissions(table, window_label, *asking, principal_window) &&
+                 may_ask_for_permissions(table, window_label, *top, principal_window)};
+}
+
 PermissionStep permission_step(bool may_ask, SitePermission kind,
                                std::optional<PermissionAnswer> remembered) {
   if (!may_ask) return PermissionStep::Deny;

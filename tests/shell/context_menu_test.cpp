@@ -87,5 +87,24 @@ TEST(ContextMenuOpenLink, OffersWhatAClickWouldFollow) {
   }
 }
 
+TEST(ContextMenuOpenLink, OnlyForLinksOfTheTopDocument) {
+  struct Row {
+    const char* link;
+    LinkPlace place;
+    bool offered;
+  };
+  for (Row row : {Row{"https://pravela.test/panel/next", LinkPlace::TopDocument, true},
+                  Row{"https://elsewhere.test/a", LinkPlace::TopDocument, true},
+                  // A click in a frame moves the frame, whatever the frame's origin.
+                  Row{"https://elsewhere.test/a", LinkPlace::Frame, false},
+                  Row{"https://pravela.test/panel/next", LinkPlace::Frame, false},
+                  Row{"https://pravela.test/panel/next", LinkPlace::Unknown, false},
+                  Row{"javascript:alert(1)", LinkPlace::TopDocument, false}}) {
+    std::optional<url::Url> link = url::parse(row.link);
+    ASSERT_TRUE(link) << row.link;
+    EXPECT_EQ(offers_open_link(*link, row.place), row.offered) << row.link;
+  }
+}
+
 }  // namespace
 }  // namespace pravela::shell

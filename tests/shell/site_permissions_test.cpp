@@ -51,6 +51,41 @@ TEST(SitePermissions, OnlyTrustedPagesOfPrincipalWindowsMayAsk) {
   }
 }
 
+TEST(SitePermissions, TheDocumentThatAsksIsJudgedAndNamed) {
+  const PermissionTable table = panel_table();
+  const std::optional<url::Url> panel = url::parse("https://pravela.test/panel/clients/5");
+  const std::optional<url::Url> panel_frame = url::parse("https://pravela.test/panel/frame");
+  const std::optional<url::Url> foreign = url::parse("https://foreign.test/frame-child");
+  const std::optional<url::Url> office = url::parse("https://backoffice.pravela.test/x");
+  const std::optional<url::Url> opaque = url::parse("data:text/html,x");
+  struct Case {
+    const char* name;
+    std::optional<url::Url> asking;
+    std::optional<url::Url> top;
+    const char* site;
+    bool may_ask;
+  };
+  const Case cases[] = {
+      {"the panel itself", panel, panel, "https://pravela.test", true},
+      {"a same-origin frame of the panel", panel_frame, panel, "https://pravela.test", true},
+      {"a foreign frame inside the panel", foreign, panel, "https://foreign.test", false},
+      {"a backoffice frame inside the panel", office, panel, "https://backoffice.pravela.test",
+       false},
+      {"a panel frame inside a foreign page", panel, foreign, "https://pravela.test", false},
+      {"a foreign page while the view already names the panel", foreign, panel,
+       "https://foreign.test", false},
+      {"nobody can be named", std::nullopt, panel, "", false},
+      {"a document of no origin", opaque, panel, "", false},
+      {"nothing committed", panel, std::nullopt, "https://pravela.test", false},
+  };
+  for (const Case& c : cases) {
+    PermissionAsker asker = permission_asker(table, "main", true, c.asking, c.top);
+    EXPECT_EQ(asker.site, c.site) << c.name;
+    EXPECT_EQ(asker.may_ask, c.may_ask) << c.name;
+  }
+  EXPECT_FALSE(permission_asker(table, "popup-1", false, panel, panel).may_ask);
+}
+
 TEST(SitePermissions, AskOnceThenTheRememberedAnswerAndNeverAskForOthers) {
   using enum SitePermission;
   struct Case {

@@ -28,8 +28,11 @@ inline const IID& iid_of(ICoreWebView2NavigationStartingEventArgs*) {
 inline const IID& iid_of(ICoreWebView2NavigationStartingEventArgs3*) {
   return IID_ICoreWebView2NavigationStartingEventArgs3;
 }
-inline const IID& iid_of(ICoreWebView2NewWindowRequestedEventArgs*) {
-  return IID_ICoreWebView2NewWindowRequestedEventArgs;
+inline const IID& iid_of(ICoreWebView2NewWindowRequestedEventArgs3*) {
+  return IID_ICoreWebView2NewWindowRequestedEventArgs3;
+}
+inline const IID& iid_of(ICoreWebView2FrameInfo*) {
+  return IID_ICoreWebView2FrameInfo;
 }
 inline const IID& iid_of(ICoreWebView2Deferral*) {
   return IID_ICoreWebView2Deferral;
@@ -151,8 +154,18 @@ class WindowFeatures final : public Double<ICoreWebView2WindowFeatures> {
 };
 
 // A new-window request; records the view it was given and whether it was handled.
-class NewWindowRequested final : public Double<ICoreWebView2NewWindowRequestedEventArgs> {
+class FrameInfo final : public Double<ICoreWebView2FrameInfo> {
  public:
+  std::wstring source;
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* out) override { return copy_out(L"", out); }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return copy_out(source, out); }
+};
+
+// A new-window request; the frame that opened it only when `opener_frame` is set.
+class NewWindowRequested final : public Double<ICoreWebView2NewWindowRequestedEventArgs3> {
+ public:
+  std::optional<std::wstring> opener_frame;
+  FrameInfo frame;
   std::wstring uri;
   WindowFeatures features;
   Deferral deferral;
@@ -190,6 +203,15 @@ class NewWindowRequested final : public Double<ICoreWebView2NewWindowRequestedEv
   HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** out) override {
     features.AddRef();
     *out = &features;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* out) override { return copy_out(L"", out); }
+  HRESULT STDMETHODCALLTYPE get_OriginalSourceFrameInfo(ICoreWebView2FrameInfo** out) override {
+    *out = nullptr;
+    if (!opener_frame) return E_NOTIMPL;
+    frame.source = *opener_frame;
+    frame.AddRef();
+    *out = &frame;
     return S_OK;
   }
 };

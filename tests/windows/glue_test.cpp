@@ -138,6 +138,19 @@ TEST(NewWindow, ReadsOnlyTheFeaturesThePageGave) {
   EXPECT_EQ(asked->position, (LogicalPosition{10, 20}));
 }
 
+TEST(NewWindow, TheOpeningFrameIsReadNotThePageAroundIt) {
+  NewWindowRequested args;
+  args.uri = L"https://elsewhere.test/janela";
+  std::optional<NewWindowAsked> asked = read_new_window(&args);
+  ASSERT_TRUE(asked);
+  EXPECT_FALSE(asked->opened_by);  // the runtime named no frame
+  args.opener_frame = L"https://foreign.test/frame-child";
+  asked = read_new_window(&args);
+  ASSERT_TRUE(asked);
+  ASSERT_TRUE(asked->opened_by);
+  EXPECT_EQ(asked->opened_by->href(), "https://foreign.test/frame-child");
+}
+
 TEST(NewWindow, AnEmptyAddressAsksForABlankWindowAndABadOneForNone) {
   NewWindowRequested blank;
   std::optional<NewWindowAsked> asked = read_new_window(&blank);
@@ -403,7 +416,7 @@ TEST_F(PageCalls, AnAnswerAfterTheDocumentLeftIsForAGoneDocument) {
 
 // --- permission requests --------------------------------------------------------------------
 
-TEST(PermissionRequests, OnlyTheProgramsOwnPagesGetTheQuestion) {
+TEST(PermissionRequests, TheRequestingFrameIsJudgedNotTheWindowsPage) {
   PermissionTable table;
   table.allowed["desktop.notify"].push_back(
       CommandGrant{.window = "main",
@@ -413,28 +426,37 @@ TEST(PermissionRequests, OnlyTheProgramsOwnPagesGetTheQuestion) {
   const std::optional<url::Url> foreign = url::parse("https://example.test/");
   struct Row {
     const char* name;
+    std::optional<url::Url> asking;  // the requesting frame
     std::optional<url::Url> committed;
     bool principal;
     COREWEBVIEW2_PERMISSION_KIND kind;
     COREWEBVIEW2_PERMISSION_STATE expected;
   };
   const Row rows[] = {
-      {"panel camera asks", panel, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
+      {"panel camera asks", panel, panel, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
        COREWEBVIEW2_PERMISSION_STATE_DEFAULT},
-      {"panel notifications allowed", panel, true, COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS,
-       COREWEBVIEW2_PERMISSION_STATE_ALLOW},
-      {"foreign camera refused", foreign, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
+      {"panel notifications allowed", panel, panel, true,
+       COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, COREWEBVIEW2_PERMISSION_STATE_ALLOW},
+      {"foreign camera refused", foreign, foreign, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
        COREWEBVIEW2_PERMISSION_STATE_DENY},
-      {"popup refused", panel, false, COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION,
+      {"foreign frame in the panel refused", foreign, panel, true,
+       COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {"foreign frame's notifications refused", foreign, panel, true,
+       COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {"foreign page while a panel load starts", foreign, panel, true,
+       COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION, COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {"unnamed frame refused", std::nullopt, panel, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
        COREWEBVIEW2_PERMISSION_STATE_DENY},
-      {"nothing committed refused", std::nullopt, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
+      {"popup refused", panel, panel, false, COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION,
        COREWEBVIEW2_PERMISSION_STATE_DENY},
-      {"unknown kind refused", panel, true,
+      {"nothing committed refused", panel, std::nullopt, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
+       COREWEBVIEW2_PERMISSION_STATE_DENY},
+      {"unknown kind refused", panel, panel, true,
        COREWEBVIEW2_PERMISSION_KIND_MIDI_SYSTEM_EXCLUSIVE_MESSAGES,
        COREWEBVIEW2_PERMISSION_STATE_DENY},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(permission_answer(table, "main", row.committed, row.principal, row.kind),
+    EXPECT_EQ(permission_answer(table, "main", row.asking, row.committed, row.principal, row.kind),
               row.expected)
         << row.name;
   }

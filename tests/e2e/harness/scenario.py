@@ -1,10 +1,21 @@
 """Base class of the scenario tests: each test gets a fresh user (HOME, XDG folders, default
 handlers), starts the program itself, and leaves nothing running behind it."""
 
+import json
 import os
 import unittest
 
 WORLD = None  # set by run.py once the world is up
+
+# Where a frame element's content starts in its page's viewport, once scrolled into view.
+FRAME_ORIGIN = """
+(() => {
+  const frame = document.querySelector(%s);
+  frame.scrollIntoView();
+  const box = frame.getBoundingClientRect();
+  return [box.x + frame.clientLeft, box.y + frame.clientTop];
+})()
+"""
 
 
 class Scenario(unittest.TestCase):
@@ -106,6 +117,16 @@ class Scenario(unittest.TestCase):
         scale = box["dpr"]
         self.screen.click(x + (box["x"] + box["width"] / 2) * scale,
                           y + (box["y"] + box["height"] / 2) * scale, button, modifiers, count)
+
+    def click_in_frame(self, window, page, frame_selector, frame, selector, button=1):
+        """A real click on the element `selector` of `frame`, the document shown by the frame
+        element `frame_selector` of page `page` (scrolled into view first)."""
+        left, top = page.eval(FRAME_ORIGIN % json.dumps(frame_selector))
+        box = frame.rect(selector)
+        x, y = window.position()
+        scale = box["dpr"]
+        self.screen.click(x + (left + box["x"] + box["width"] / 2) * scale,
+                          y + (top + box["y"] + box["height"] / 2) * scale, button)
 
     def minimize(self, window):
         """The user minimizes the window. Asked once more if it bounced back: a window that

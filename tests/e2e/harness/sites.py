@@ -43,7 +43,7 @@ class Sites:
     def set_fault(self, host, mode, retry_after=None):
         """`host`'s pages answer a server error ("500", "502", "503", "504", with `retry_after`
         as their Retry-After header when given) or not at all ("drop"), or the host presents a
-        self-signed certificate ("badcert"); None serves them again."""
+        self-signed certificate ("badcert"), or answers late ("slow"); None serves them again."""
         self._post("/fault", {"host": host, "mode": mode, "retry_after": retry_after}, 5)
 
     def mark(self):

@@ -29,7 +29,9 @@ Control port (JSON):
                                  "504" answers that status with a page that loads the reporter
                                  (and a Retry-After header when given), "drop" closes the connection
                                  unanswered (a site that is down), "badcert" presents a
-                                 self-signed certificate for the host; mode null: served again
+                                 self-signed certificate for the host, "slow" answers only
+                                 after SLOW_FAULT_SECONDS (a host that holds a load back);
+                                 mode null: served again
     GET  /health
     GET  /mark                   the sequence number of the last event or request
     GET  /events?since=SEQ       reports of pages: load, visibilitychange, results, ...
@@ -68,6 +70,10 @@ TEXT_TYPES = {
 BINARY_TYPES = {".png": "image/png", ".ico": "image/x-icon", ".pdf": "application/pdf"}
 
 
+# How long a host under the "slow" fault keeps each page waiting.
+SLOW_FAULT_SECONDS = 20
+
+
 def body_bytes(size):
     return bytes((i * 31 + 7) % 251 for i in range(size))
 
@@ -91,7 +97,7 @@ class State:
         self.docs = {}
         self.connections = {}
         self.results = {}
-        self.faults = {}  # host -> "500" | ... | "drop" | "badcert"
+        self.faults = {}  # host -> "500" | ... | "drop" | "badcert" | "slow"
         self.retry_after = {}  # host -> the Retry-After its server errors carry
 
     def _next(self):
@@ -215,6 +221,8 @@ class SitesHandler(http.server.BaseHTTPRequestHandler):
                 headers["Retry-After"] = str(retry_after)
             page = FAULT_PAGE.replace("{status}", fault)
             return self._send(int(fault), headers, page.encode("utf-8"), method)
+        if fault == "slow":
+            time.sleep(SLOW_FAULT_SECONDS)
         if method == "POST":
             # Forms post back to their page: show it, with what was posted in the request log.
             return self._static(site, "GET")
@@ -473,7 +481,7 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
             return self._json(200, result)
         if self.path == "/fault":
             mode = request.get("mode")
-            if mode not in SERVER_ERRORS + ("drop", "badcert", None):
+            if mode not in SERVER_ERRORS + ("drop", "badcert", "slow", None):
                 return self._json(400, {"error": f"unknown fault {mode!r}"})
             with state.cond:
                 state.retry_after.pop(request.get("host"), None)

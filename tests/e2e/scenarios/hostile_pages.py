@@ -70,15 +70,57 @@ popup_click_foreign      popup    click   foreign  browser
 NEW_WINDOWS = [dict(zip(("row", "from", "by", "address", "outcome"), line.split()))
                for line in NEW_WINDOWS_TEXT.strip().splitlines()[1:]]
 
-# A button in the page's corner that opens `address` once, as the user's click asks.
+# A button in the page's corner that calls window.open once with `args` (a JSON list: the
+# address, then a name and features if any), as the user's click asks. The handle is kept
+# under the window's name, as the harness's own open command keeps it.
 OPEN_BUTTON = """
 (() => {
   const button = document.createElement('button');
   button.id = 'e2e-open';
   button.textContent = 'abrir';
   button.style.cssText = 'position:fixed;left:20px;top:20px;width:220px;height:60px;z-index:9';
-  button.onclick = () => { window.e2eOpened = window.open(%(address)s) !== null; };
+  button.onclick = () => {
+    const args = %(args)s;
+    const handle = window.open(...args);
+    window.e2eOpened = handle !== null;
+    e2e.handles[args[1] || args[0]] = handle;
+  };
   document.body.append(button);
+  return null;
+})()
+"""
+
+# A link in the corner of a frame's document, for the context menu.
+FRAME_LINK = """
+(() => {
+  const link = document.createElement('a');
+  link.id = 'e2e-link';
+  link.href = %(address)s;
+  link.textContent = 'link do quadro';
+  link.style.cssText = 'position:fixed;left:4px;top:60px;font-size:20px;z-index:9';
+  document.body.append(link);
+  return null;
+})()
+"""
+
+# An SVG link in the page's corner.
+SVG_LINK = """
+(() => {
+  const ns = 'http://www.w3.org/2000/svg';
+  const svg = document.createElementNS(ns, 'svg');
+  svg.setAttribute('width', '200');
+  svg.setAttribute('height', '80');
+  svg.style.cssText = 'position:fixed;left:20px;top:120px;z-index:9';
+  const link = document.createElementNS(ns, 'a');
+  link.setAttribute('href', %(address)s);
+  const shape = document.createElementNS(ns, 'rect');
+  shape.id = 'e2e-svg-rect';
+  shape.setAttribute('width', '200');
+  shape.setAttribute('height', '80');
+  shape.setAttribute('fill', 'teal');
+  link.append(shape);
+  svg.append(link);
+  document.body.append(svg);
   return null;
 })()
 """
@@ -520,9 +562,13 @@ class HostilePages(Scenario):
                                       reach="(window.__pravelaHost || parent.__pravelaHost)",
                                       refusal="SecurityError", web_interfaces=True))
 
-        # A panel page in a popup, away from the main window's corner that the drags use.
-        frames.open(f"https://{self.panel_host}/panel/clientes", "matriz",
-                    "width=360,height=260,left=0,top=0", key="matriz")
+        # A panel page in a popup, away from the main window's corner that the drags use. The
+        # user's click opens it: a page that holds a foreign frame gets no window from a script
+        # on its own, since the engine does not say which of its documents asks.
+        frames.eval(OPEN_BUTTON % {"args": json.dumps([
+            f"https://{self.panel_host}/panel/clientes", "matriz",
+            "width=360,height=260,left=0,top=0"])})
+        self.click_element(main, frames, "#e2e-open")
         popup_window = self.window_labelled(program, "popup-0")
         popup = self.sites.wait_doc(host=self.panel_host, path="/panel/clientes", frame="top")
         popup.wait_event("load")
@@ -600,7 +646,7 @@ class HostilePages(Scenario):
                     got = doc.eval(OPEN_LOOP % {"address": json.dumps(address)})
                     self.assertEqual(got, 0, "the page got window handles")
                 else:
-                    doc.eval(OPEN_BUTTON % {"address": json.dumps(address)})
+                    doc.eval(OPEN_BUTTON % {"args": json.dumps([address])})
                     self.click_element(window, doc, "#e2e-open")
                 if case["outcome"] == "popup":
                     popup_window = self.window_labelled(program, "popup-0")
@@ -623,6 +669,70 @@ class HostilePages(Scenario):
                 self.assertLessEqual(requested, {"facebook.com"} if case["outcome"] == "popup"
                                      else set())
         self.assertTrue(foreign.live(), "the foreign page stayed where it was")
+
+    def test_a_foreign_frame_in_the_panel_gets_no_window_without_a_click(self):
+        program, main, frames = self.start_on("/panel/frames")
+        cross = self.sites.wait_doc(host=FOREIGN_HOST, path="/frame-child", frame="child")
+        cross.wait_event("load")
+        windows = sorted(w.role() for w in program.windows() if w.mapped())
+        opened = len(self.home.opened())
+        since = self.sites.mark()
+        for address in ("https://facebook.com/janela", f"https://{FOREIGN_HOST}/janela"):
+            with self.subTest(address=address):
+                self.assertEqual(cross.eval(OPEN_LOOP % {"address": json.dumps(address)}), 0,
+                                 "the frame got window handles")
+        # As a page would after its own request comes back, with no click anywhere.
+        cross.eval("fetch('/_e2e/echo').then(() => window.open("
+                   f"'https://{FOREIGN_HOST}/janela-depois')); null")
+        time.sleep(2)
+        self.assertEqual(sorted(w.role() for w in program.windows() if w.mapped()), windows)
+        self.assertEqual(len(self.home.opened()), opened, "handed to the default browser")
+        self.assertEqual(self.sites.requests(since), [], "requested from the sites")
+        self.assertTrue(frames.live(), "the panel stayed")
+
+        # The user's click in the frame: the foreign address goes to the default browser.
+        address = f"https://{FOREIGN_HOST}/janela-clique"
+        cross.eval(OPEN_BUTTON % {"args": json.dumps([address])})
+        self.click_in_frame(main, frames, "#frame-cross", cross, "#e2e-open")
+        self.wait_for(lambda: len(self.home.opened()) > opened, 10,
+                      "the address handed to the default browser")
+        self.assertEqual(self.home.opened()[-1]["uris"], [address])
+
+    def menu_first_item(self, click):
+        """Opens the context menu with `click` (a right click) and takes its first item."""
+        click()
+        time.sleep(1)
+        self.screen.press("Down")
+        self.screen.press("Return")
+        time.sleep(2)
+
+    def test_open_link_from_the_menu_goes_where_a_click_goes(self):
+        program, main, frames = self.start_on("/panel/frames")
+        cross = self.sites.wait_doc(host=FOREIGN_HOST, path="/frame-child", frame="child")
+        cross.wait_event("load")
+        since = self.sites.mark()
+        # A link inside the foreign frame: a click would move the frame, which the menu cannot
+        # do; whatever it offers, the panel stays in the main window.
+        frame_link = f"https://{FOREIGN_HOST}/link-do-quadro"
+        cross.eval(FRAME_LINK % {"address": json.dumps(frame_link)})
+        self.menu_first_item(lambda: self.click_in_frame(main, frames, "#frame-cross", cross,
+                                                         "#e2e-link", button=3))
+        self.world.screenshot("menu-frame-link")
+        self.assertTrue(frames.live(), "the panel was replaced")
+        self.assertEqual(self.sites.requests(since, host=FOREIGN_HOST, path="/link-do-quadro"),
+                         [], "the frame's link was loaded")
+
+        # An SVG link of the panel to a foreign site: the default browser, as a left click.
+        svg_link = f"https://{FOREIGN_HOST}/link-svg"
+        frames.eval(SVG_LINK % {"address": json.dumps(svg_link)})
+        opened = len(self.home.opened())
+        self.menu_first_item(lambda: self.click_element(main, frames, "#e2e-svg-rect", button=3))
+        self.wait_for(lambda: len(self.home.opened()) > opened, 10,
+                      "the SVG link handed to the default browser")
+        self.assertEqual(self.home.opened()[-1]["uris"], [svg_link])
+        self.assertTrue(frames.live(), "the panel was replaced")
+        self.assertEqual(self.sites.requests(since, host=FOREIGN_HOST, path="/link-svg"), [],
+                         "the SVG link was loaded in the window")
 
     def send_away(self, page, host, path, road):
         """`page` goes to https://host/path by a script navigation, or by a redirect of its

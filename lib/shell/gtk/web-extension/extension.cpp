@@ -114,8 +114,51 @@ gboolean on_send_request(WebKitWebPage*, WebKitURIRequest* request, WebKitURIRes
       TRUE);
 }
 
+// True only when the frame is the top document's: the host offers "Abrir link" only there.
+bool in_top_document(WebKitWebHitTestResult* hit) {
+  auto node = adopt_object(webkit_web_hit_test_result_get_js_node(hit, query_world));
+  if (!node || !jsc_value_is_object(node.get())) return false;
+  JSCContext* context = jsc_value_get_context(node.get());
+  auto answer = adopt_object(jsc_context_evaluate(context, "self === top", -1));
+  jsc_context_clear_exception(context);
+  return answer && jsc_value_is_boolean(answer.get()) && jsc_value_to_boolean(answer.get());
+}
+
+gboolean on_context_menu(WebKitWebPage*, WebKitContextMenu* menu, WebKitWebHitTestResult* hit,
+                         gpointer) noexcept {
+  guarded([&] {
+    webkit_context_menu_set_user_data(menu,
+                                      g_variant_new(protocol::kMenuDataType, in_top_document(hit)));
+  });
+  return FALSE;
+}
+
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) noexcept {
   g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), nullptr);
+  g_signal_connect(page, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+}
+
+// Asked from the private world, where the page cannot change `self` or `top`. An origin that
+// cannot be read (a cross-origin top throws) counts as another one.
+bool shares_top_origin(WebKitFrame* frame) {
+  auto context = adopt_object(webkit_frame_get_js_context_for_script_world(frame, query_world));
+  if (!context) return false;
+  auto answer = adopt_object(jsc_context_evaluate(
+      context.get(),
+      "(function () { try { return self.origin !== 'null' && self.origin === top.origin; }"
+      " catch (e) { return false; } })()",
+      -1));
+  jsc_context_clear_exception(context.get());
+  return answer && jsc_value_is_boolean(answer.get()) && jsc_value_to_boolean(answer.get());
+}
+
+// A frame's new document, before its scripts run: the host hears of it when its origin is
+// not the top document's.
+void report_frame_document(WebKitWebPage* page, WebKitFrame* frame) {
+  if (shares_top_origin(frame)) return;
+  webkit_web_page_send_message_to_view(
+      page, webkit_user_message_new(protocol::kOtherOriginMessage, nullptr), nullptr, nullptr,
+      nullptr);
 }
 
 // What a channel function remembers of the document it was made for.
@@ -248,7 +291,10 @@ void install_channel(WebKitWebPage* page, WebKitFrame* frame, std::uint64_t gene
 void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) noexcept {
   // Frames inside a page never get the channel; nor does the empty document a view starts with.
-  if (!webkit_frame_is_main_frame(frame)) return;
+  if (!webkit_frame_is_main_frame(frame)) {
+    guarded([&] { report_frame_document(page, frame); });
+    return;
+  }
   const char* address = webkit_frame_get_uri(frame);
   if (address == nullptr || *address == '\0') return;
   guarded([&] {

@@ -30,4 +30,12 @@ inline constexpr char kCallType[] = "(ttsss)";
 inline constexpr char kReplyResult[] = "pravela.result";
 inline constexpr char kReplyError[] = "pravela.error";
 
+// A frame's document whose origin is not the top document's, extension -> view, no parameters.
+// Sent before any script of that document runs: the engine does not tell which frame makes a
+// permission request or opens a window, so the host must know what else is in the page first.
+inline constexpr char kOtherOriginMessage[] = "pravela.other-origin";
+
+// The context menu's user data: whether the node under the pointer is in the top document.
+inline constexpr char kMenuDataType[] = "(b)";
+
 }  // namespace pravela::shell::gtk::protocol

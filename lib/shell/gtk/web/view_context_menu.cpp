@@ -1,6 +1,5 @@
 #include "web/view_context_menu.hpp"
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "common/guarded.hpp"
 #include "pravela/shell/context_menu.hpp"
 #include "pravela/shell/navigation_policy.hpp"
+#include "web-extension/protocol.hpp"
 #include "web/context_menu_labels.hpp"
 #include "web/window_entry.hpp"
 
@@ -104,65 +104,27 @@ MenuEntry menu_entry_of(WebKitContextMenuItem* item) {
   }
 }
 
-// Where the link is not in the top document, "Abrir link" decides as a click on a link would: the
-// policy's verdict for a clicked link at its action, the window's hook when the verdict asks for it
-// (which routes a foreign address away and answers no), and the load only when the window is to
-// show the address itself.
-void open_link_as_click(WebKitWebView* view, const std::string& address) {
-  WindowEntry* entry = entry_of_view(view);
-  if (entry == nullptr) return;
-  std::optional<url::Url> target = url::parse(address);
-  NavigationQuery query{.target = target ? &*target : nullptr,
-                        .type = NavigationType::LinkClicked,
-                        .stage = NavigationStage::Action,
-                        .hooked = static_cast<bool>(entry->hooks.navigation)};
-  NavigationVerdict verdict = navigation_verdict(query);
-  if (verdict == NavigationVerdict::Refuse) return;
-  if (verdict == NavigationVerdict::AskHook) {
-    NavigationHook hook = entry->hooks.navigation;  // the hook may close the window
-    // A hook that fails cancels, as at a click.
-    NavigationAnswer answer = guarded([&] { return hook(*target); }, NavigationAnswer::Cancel);
-    if (answer != NavigationAnswer::Proceed) return;
-    entry = entry_of_view(view);
-    if (entry == nullptr) return;
-    entry->navigation.approved.remember(target->href());
-  }
-  webkit_web_view_load_uri(view, target->href().c_str());
-}
-
 constexpr char kShellWorld[] = "pravela-shell";
 
-// The link the menu was opened on, clicked in the page as the user's click would have been:
-// the window's hooks then see exactly what a click gives them (a navigation, or a new-window
-// request for a link with a target of its own), and the page's own click handling runs. Found
-// at the pointer and checked against the address the menu showed, so a page that moves its
-// links meanwhile gets nothing opened by mistake. Run in the shell's own script world: the
-// page cannot change what this script calls.
+// The link the menu was opened on, clicked in the top document as the user's click would have
+// been: the window's hooks then see exactly what a click gives them (a navigation, or a
+// new-window request for a link with a target of its own), and the page's own click handling
+// runs. HTML and SVG links alike; an SVG link's address is read as its element resolves it.
+// Found at the pointer and checked against the address the menu showed, so a page that moves its
+// links meanwhile gets nothing opened by mistake, and nothing else is opened instead. Run in the
+// shell's own script world: the page cannot change what this script calls.
 std::string click_script(const std::string& address, double x, double y) {
   const std::string want = nlohmann::json(address).dump();
-  return "(() => { const want = " + want + ";" + " const at = document.elementFromPoint(" +
-         std::to_string(x) + ", " + std::to_string(y) + ");" +
-         " let link = at && at.closest('a[href], area[href]');" +
-         " if (!link || link.href !== want)" +
-         "   link = [...document.querySelectorAll('a[href], area[href]')]" +
-         "       .find((a) => a.href === want);" + " if (!link) return false;" +
-         " link.click(); return true; })()";
-}
-
-struct PendingClick {
-  GObjectPtr<WebKitWebView> view;
-  std::string address;
-};
-
-// A link the top document does not hold (one inside a frame) opens as a clicked link of the
-// window itself.
-void on_click_done(GObject* source, GAsyncResult* result, gpointer data) noexcept {
-  std::unique_ptr<PendingClick> pending(static_cast<PendingClick*>(data));
-  GErrorPtr error;
-  auto value = adopt_object(
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
-  bool clicked = value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
-  if (!clicked) guarded([&] { open_link_as_click(pending->view.get(), pending->address); });
+  return "(() => { const want = " + want + ";" + " const target = (a) => { const h = a.href;" +
+         "   if (typeof h === 'string') return h;" +
+         "   try { return new URL(h.animVal, a.baseURI).href; } catch (e) { return ''; } };" +
+         " const links = 'a[href], area[href], a[*|href]';" +
+         " const at = document.elementFromPoint(" + std::to_string(x) + ", " + std::to_string(y) +
+         ");" + " let link = at && at.closest(links);" + " if (!link || target(link) !== want)" +
+         "   link = [...document.querySelectorAll(links)].find((a) => target(a) === want);" +
+         " if (!link) return false;" + " if (typeof link.click === 'function') link.click();" +
+         " else link.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true," +
+         "   view: window }));" + " return true; })()";
 }
 
 void on_open_link(GSimpleAction*, GVariant* parameter, gpointer view) noexcept {
@@ -173,9 +135,8 @@ void on_open_link(GSimpleAction*, GVariant* parameter, gpointer view) noexcept {
   g_variant_get(parameter, "(&sdd)", &address, &x, &y);
   guarded([&] {
     std::string script = click_script(address, x, y);
-    auto* pending = new PendingClick{ref_object(WEBKIT_WEB_VIEW(view)), address};
     webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), -1, kShellWorld,
-                                        nullptr, nullptr, on_click_done, pending);
+                                        nullptr, nullptr, nullptr, nullptr);
   });
 }
 
@@ -198,9 +159,20 @@ WebKitContextMenuItem* routed_open_link(WebKitWebView* view, const char* address
                                                    g_variant_new("(sdd)", address, x, y));
 }
 
-bool offered(const char* link) {
+// The web-process extension says whether the node under the pointer is in the top document.
+LinkPlace place_of_link(WebKitContextMenu* menu) {
+  GVariant* data = webkit_context_menu_get_user_data(menu);
+  if (data == nullptr || !g_variant_is_of_type(data, G_VARIANT_TYPE(protocol::kMenuDataType))) {
+    return LinkPlace::Unknown;
+  }
+  gboolean top = FALSE;
+  g_variant_get(data, protocol::kMenuDataType, &top);
+  return top ? LinkPlace::TopDocument : LinkPlace::Frame;
+}
+
+bool offered(const char* link, LinkPlace place) {
   std::optional<url::Url> parsed = url::parse(link != nullptr ? link : "");
-  return parsed && opens_like_a_click(*parsed);
+  return parsed && offers_open_link(*parsed, place);
 }
 
 gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
@@ -220,7 +192,7 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
       kept_any = true;
       continue;
     }
-    if (plan[i] == MenuChoice::RoutedOpenLink && offered(link)) {
+    if (plan[i] == MenuChoice::RoutedOpenLink && offered(link, place_of_link(menu))) {
       gint at = g_list_index(webkit_context_menu_get_items(menu), items[i]);
       webkit_context_menu_insert(menu, routed_open_link(view, link, event), at);
       kept_any = true;

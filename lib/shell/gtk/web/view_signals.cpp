@@ -11,9 +11,11 @@
 #include "pravela/shell/crash_reload.hpp"
 #include "pravela/shell/navigation_policy.hpp"
 #include "pravela/shell/popup_geometry.hpp"
+#include "web-extension/protocol.hpp"
 #include "web/outage.hpp"
 #include "web/page_calls.hpp"
 #include "web/page_dialogs.hpp"
+#include "web/page_documents.hpp"
 #include "web/site_permission_requests.hpp"
 #include "web/spell_checking.hpp"
 #include "web/window_entry.hpp"
@@ -150,7 +152,7 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
       .position = std::nullopt,
       .environment = environment,
       .user_activated = webkit_navigation_action_is_user_gesture(action) != FALSE,
-      .requested_from = entry.navigation.committed};
+      .requested_from = asking_document_of(entry)};
   NewWindowAnswer answer;
   if (entry.hooks.new_window) {
     answer =
@@ -235,6 +237,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
       entry.navigation.load_pending = false;
       const char* address = webkit_web_view_get_uri(view);
       entry.navigation.committed = url::parse(address != nullptr ? address : "");
+      note_page_committed(entry);
+      withdraw_permission_questions(entry);
       note_committed(entry, address);
       break;
     }
@@ -270,11 +274,18 @@ gboolean on_tls_failed(WebKitWebView*, gchar* failing_uri, GTlsCertificate*, GTl
 void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   // Same-document changes (fragment, pushState) move the committed address too, but a pending
-  // load's address is not a document yet.
+  // load's address is not a document yet. The view names a load the program starts before the
+  // load has even begun, and a same-document change never changes the origin: the page shown is
+  // still the one that asks until its replacement commits.
   if (entry.navigation.load_pending) return;
   const char* address = webkit_web_view_get_uri(view);
-  if (auto parsed = url::parse(address != nullptr ? address : ""))
-    entry.navigation.committed = parsed;
+  std::optional<url::Url> parsed = url::parse(address != nullptr ? address : "");
+  if (!parsed || !entry.navigation.committed ||
+      !(parsed->origin() == entry.navigation.committed->origin())) {
+    return;
+  }
+  entry.navigation.committed = std::move(parsed);
+  note_same_document_change(entry);
 }
 
 void reload_after_crash(WindowEntry& entry) {
@@ -293,6 +304,7 @@ gboolean on_crash_reload_due(gpointer data) noexcept {
 void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                            gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
+  withdraw_permission_questions(entry);  // the page that asked is gone
   const WebProcessEnd end = reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API
                                 ? WebProcessEnd::EndedByProgram
                                 : WebProcessEnd::Died;
@@ -312,7 +324,12 @@ void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason rea
 }
 
 gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) noexcept {
-  return receive_page_call(*static_cast<WindowEntry*>(data), view, message);
+  auto& entry = *static_cast<WindowEntry*>(data);
+  if (g_strcmp0(webkit_user_message_get_name(message), protocol::kOtherOriginMessage) == 0) {
+    note_other_origin_document(entry);
+    return TRUE;
+  }
+  return receive_page_call(entry, view, message);
 }
 
 }  // namespace

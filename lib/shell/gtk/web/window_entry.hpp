@@ -10,6 +10,7 @@
 
 #include "common/context.hpp"
 #include "common/gobject_ptr.hpp"
+#include "pravela/shell/asking_document.hpp"
 #include "pravela/shell/crash_reload.hpp"
 #include "pravela/shell/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
@@ -47,12 +48,17 @@ class PopupOpener final : public WebViewEnvironment {
 };
 
 // Navigation: the hook's approval at the action, so the response stage does not ask again;
-// whether a load is under way; the address of the document the view committed last.
+// whether a load is under way; the address of the document the view committed last, and whether
+// a document of another origin is in its page (page_documents.hpp).
 struct NavigationState {
   ApprovedAddress approved;
   bool load_pending = false;
   std::optional<url::Url> committed;
+  OtherDocuments others = OtherDocuments::None;
 };
+
+// The window's permission questions (site_permission_requests.cpp).
+struct OpenQuestions;
 
 // A popup built for a page's request waits for ready-to-show: the requested geometry comes then.
 struct PopupReadiness {
@@ -104,6 +110,7 @@ struct WindowEntry {
   ScreenState screen;
   CrashReload crash_reload;
   OutageTracking outage;
+  std::shared_ptr<OpenQuestions> questions;  // made at the first question
 };
 
 // The entry a view or window belongs to (null when none); window_entry.cpp.

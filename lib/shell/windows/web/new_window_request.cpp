@@ -5,6 +5,23 @@
 
 namespace pravela::shell::windows {
 
+namespace {
+
+// The frame that asked: the opening frame, not the page around it.
+std::optional<url::Url> opening_frame(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  auto newer = ComPtr<ICoreWebView2NewWindowRequestedEventArgs>::share(args)
+                   .query<ICoreWebView2NewWindowRequestedEventArgs3>(
+                       IID_ICoreWebView2NewWindowRequestedEventArgs3);
+  if (!newer) return std::nullopt;
+  ComPtr<ICoreWebView2FrameInfo> frame;
+  if (FAILED(newer->get_OriginalSourceFrameInfo(frame.out())) || !frame) return std::nullopt;
+  CoString source;
+  if (FAILED(frame->get_Source(source.out()))) return std::nullopt;
+  return url::parse(to_utf8(source.get()));
+}
+
+}  // namespace
+
 std::optional<NewWindowAsked> read_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
   CoString address;
   if (FAILED(args->get_Uri(address.out()))) return std::nullopt;
@@ -15,7 +32,8 @@ std::optional<NewWindowAsked> read_new_window(ICoreWebView2NewWindowRequestedEve
   NewWindowAsked asked{.target = std::move(*target),
                        .inner_size = {},
                        .position = {},
-                       .user_activated = SUCCEEDED(args->get_IsUserInitiated(&user)) && user};
+                       .user_activated = SUCCEEDED(args->get_IsUserInitiated(&user)) && user,
+                       .opened_by = opening_frame(args)};
   ComPtr<ICoreWebView2WindowFeatures> features;
   if (FAILED(args->get_WindowFeatures(features.out())) || !features) return asked;
   // WebView2 says whether the page gave a size or a position: nothing to infer.

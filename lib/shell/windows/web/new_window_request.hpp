@@ -22,6 +22,9 @@ struct NewWindowAsked {
   std::optional<LogicalPosition> position;
   // WebView2 says whether the user's own action led to the request.
   bool user_activated = false;
+  // The address of the frame whose document asked, as the runtime names it; nullopt when it
+  // names none.
+  std::optional<url::Url> opened_by;
 };
 
 // What the event carries; nullopt when its address is not one (the request is then denied). An

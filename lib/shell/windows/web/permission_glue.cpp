@@ -1,5 +1,8 @@
 #include "web/permission_glue.hpp"
 
+#include "common/com_ptr.hpp"
+#include "common/wide.hpp"
+
 namespace pravela::shell::windows {
 
 std::optional<SitePermission> site_permission_of(COREWEBVIEW2_PERMISSION_KIND kind) {
@@ -21,14 +24,16 @@ std::optional<SitePermission> site_permission_of(COREWEBVIEW2_PERMISSION_KIND ki
 
 COREWEBVIEW2_PERMISSION_STATE permission_answer(const PermissionTable& table,
                                                 std::string_view window_label,
+                                                const std::optional<url::Url>& asking,
                                                 const std::optional<url::Url>& committed,
                                                 bool principal_window,
                                                 COREWEBVIEW2_PERMISSION_KIND kind) {
   std::optional<SitePermission> known = site_permission_of(kind);
-  if (!known || !committed) return COREWEBVIEW2_PERMISSION_STATE_DENY;
-  bool may_ask = may_ask_for_permissions(table, window_label, *committed, principal_window);
+  if (!known) return COREWEBVIEW2_PERMISSION_STATE_DENY;
+  PermissionAsker asker =
+      permission_asker(table, window_label, principal_window, asking, committed);
   // The runtime keeps the answers its own question gets: nothing is remembered here.
-  switch (permission_step(may_ask, *known, std::nullopt)) {
+  switch (permission_step(asker.may_ask, *known, std::nullopt)) {
     case PermissionStep::Allow:
       return COREWEBVIEW2_PERMISSION_STATE_ALLOW;
     case PermissionStep::Deny:
@@ -45,7 +50,13 @@ void answer_permission_request(const PermissionTable& table, std::string_view wi
   COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
   if (FAILED(args->get_PermissionKind(&kind)))
     kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
-  args->put_State(permission_answer(table, window_label, committed, principal_window, kind));
+  // The requesting frame's address, never the window's page: a frame that cannot be named is
+  // refused.
+  std::optional<url::Url> asking;
+  CoString address;
+  if (SUCCEEDED(args->get_Uri(address.out()))) asking = url::parse(to_utf8(address.get()));
+  args->put_State(
+      permission_answer(table, window_label, asking, committed, principal_window, kind));
 }
 
 }  // namespace pravela::shell::windows

@@ -17,10 +17,13 @@ namespace pravela::shell::windows {
 // The shared kind of a runtime's kind; nullopt for kinds the shell does not know.
 std::optional<SitePermission> site_permission_of(COREWEBVIEW2_PERMISSION_KIND kind);
 
-// The answer for a request of a window's committed page (nullopt before any commit): DENY,
-// ALLOW, or DEFAULT (the runtime's question). Unknown kinds are refused.
+// The answer for a request of the document at `asking` (the requesting frame's address, as the
+// runtime names it) in a window whose committed page is `committed` (nullopt before any commit):
+// DENY, ALLOW, or DEFAULT (the runtime's question, which names the asking origin). Unknown kinds
+// are refused.
 COREWEBVIEW2_PERMISSION_STATE permission_answer(const PermissionTable& table,
                                                 std::string_view window_label,
+                                                const std::optional<url::Url>& asking,
                                                 const std::optional<url::Url>& committed,
                                                 bool principal_window,
                                                 COREWEBVIEW2_PERMISSION_KIND kind);

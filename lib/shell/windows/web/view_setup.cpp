@@ -6,6 +6,7 @@
 
 #include "common/wide.hpp"
 #include "desktop/known_folders.hpp"
+#include "pravela/shell/asking_document.hpp"
 #include "pravela/shell/tasks.hpp"
 #include "web/channel_protocol.hpp"
 #include "web/com_callback.hpp"
@@ -95,7 +96,9 @@ void on_new_window(WindowEntry& entry, ICoreWebView2NewWindowRequestedEventArgs*
                              .position = asked->position,
                              .environment = request,
                              .user_activated = asked->user_activated,
-                             .requested_from = entry.committed};
+                             // Without the runtime's word on the frame, nobody is named.
+                             .requested_from = asking_document(asked->opened_by, entry.committed,
+                                                               OtherDocuments::Present)};
   NewWindowAnswer answer;
   if (entry.on_new_window) {
     NewWindowHook hook = entry.on_new_window;  // the hook may close the window

@@ -65,6 +65,19 @@ inline constexpr std::string_view kOpenLinkText = "Abrir link";
 // local files, which the engine refuses or treats apart when a page leads to them.
 bool opens_like_a_click(const url::Url& link);
 
+// Where the link the menu was opened on sits, as the back-end can tell it.
+enum class LinkPlace {
+  TopDocument,
+  Frame,    // a click there moves that frame (or opens a window for it), not the window
+  Unknown,  // the engine did not say
+};
+
+// Whether "Abrir link" is offered. The program opens a link by clicking it in the top document,
+// where the window's own routing sees exactly what a click gives it; a link inside a frame,
+// whatever its origin, goes where that frame's click would take it, which the program cannot
+// replay: no item rather than a guess that could put a foreign page in a principal window.
+bool offers_open_link(const url::Url& link, LinkPlace place);
+
 // One choice per engine item, in order. Separators are kept only between kept items, one at a
 // time. A plan that keeps nothing means no menu at all.
 std::vector<MenuChoice> plan_context_menu(std::span<const MenuEntry> entries);

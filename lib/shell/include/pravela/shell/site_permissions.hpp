@@ -89,6 +89,23 @@ enum class PermissionState { Granted, Denied, Prompt };
 bool may_ask_for_permissions(const PermissionTable& table, std::string_view window_label,
                              const url::Url& page, bool principal_window);
 
+// The site a request is asked about, remembered for and named in the question, and whether it may
+// be asked at all.
+struct PermissionAsker {
+  std::string site;  // the asking document's origin; empty when nobody can be named
+  bool may_ask = false;
+};
+
+// Judges the document that asks (asking_document.hpp), not the window's page: it may ask only
+// when both it and the window's top document are pages the table trusts in this principal window.
+// A foreign frame inside the panel is a foreign page, and so is a panel frame inside a foreign
+// page (the user sees the foreign site). Browsers let a cross-origin frame use a feature when
+// the page around it delegates it with the frame's `allow` attribute; here no frame of another
+// origin gets a feature, delegated or not, since the question could only name the panel.
+PermissionAsker permission_asker(const PermissionTable& table, std::string_view window_label,
+                                 bool principal_window, const std::optional<url::Url>& asking,
+                                 const std::optional<url::Url>& top);
+
 // The step for a request: refused without a question where the page may not ask, the
 // remembered answer where there is one, else the question. Notifications on pages that may ask
 // are allowed: the bridge shows them itself and answers "granted", and the engine must agree.

@@ -31,8 +31,9 @@ struct NewWindowFeatures {
   // Whether the user's own action (a click, a key) led to the request; a script acting on its
   // own, from a timer or a loop, did not.
   bool user_activated = false;
-  // The address of the document the requesting window last committed (nullopt before its
-  // first): the page that asked, or the page around the frame that did.
+  // The address of the document that asks for the window (asking_document.hpp): the opening
+  // frame's own, never the page around it; nullopt when nobody can be named, which the rules
+  // judge as a foreign page.
   std::optional<url::Url> requested_from;
 };
 

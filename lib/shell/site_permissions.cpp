@@ -77,7 +77,9 @@ std::string_view answer_label(PermissionAnswer answer) {
 PermissionQuestion permission_question(SitePermission kind, std::string_view site) {
   return PermissionQuestion{
       .title = "Permissão do site",
-      .text = std::string(site) + " deseja " + std::string(permission_wish(kind)) + ".",
+      .text = site_label(site) + " quer " + std::string(permission_wish(kind)) + ".",
+      .kept = "A resposta fica guardada para este site. Para mudá-la, escolha "
+              "\"Permissões dos sites…\" no menu do ícone na bandeja.",
       .allow_label = "Permitir",
       .deny_label = "Bloquear"};
 }

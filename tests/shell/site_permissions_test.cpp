@@ -120,7 +120,11 @@ TEST(SitePermissions, AskOnceThenTheRememberedAnswerAndNeverAskForOthers) {
 TEST(SitePermissions, TheQuestionNamesTheSiteAndWhatItWants) {
   PermissionQuestion question =
       permission_question(SitePermission::Geolocation, "https://pravela.test");
-  EXPECT_EQ(question.text, "https://pravela.test deseja saber a sua localização.");
+  EXPECT_EQ(question.text, "pravela.test quer saber a sua localização.");
+  EXPECT_NE(question.kept.find("Permissões dos sites…"), std::string::npos);
+  // A site that is not the usual https one is named in full, so it never passes for it.
+  EXPECT_EQ(permission_question(SitePermission::Camera, "http://pravela.test:8080").text,
+            "http://pravela.test:8080 quer usar a sua câmera.");
   EXPECT_EQ(question.allow_label, "Permitir");
   EXPECT_EQ(question.deny_label, "Bloquear");
   for (SitePermission kind :

@@ -34,7 +34,7 @@ enum class PermissionAnswer { Allow, Deny };
 std::string_view permission_name(SitePermission kind);
 std::optional<SitePermission> permission_from_name(std::string_view name);
 
-// What the question says the site wants, completing "deseja ...".
+// What the question says the site wants, completing "quer ...".
 std::string_view permission_wish(SitePermission kind);
 // The kind's name in the site settings window ("Localização").
 std::string_view permission_label(SitePermission kind);
@@ -54,7 +54,8 @@ struct SiteSetting {
 
 struct PermissionQuestion {
   std::string title;
-  std::string text;  // names the site and what it wants
+  std::string text;  // names the site, by its host as browsers do, and what it wants
+  std::string kept;  // that the answer is kept, and where it is changed
   std::string allow_label;
   std::string deny_label;
 };

@@ -1,0 +1,207 @@
+#!/usr/bin/python3
+"""The sample program end to end under Wine, with the stand-in web view (run inside xvfb-run).
+
+The program is copied into a folder of its own beside the stand-in WebView2Loader.dll; the test
+plays the pages through the stand-in's command file and reads what the program did from its event
+log (tests/windows/standin/standin.hpp). PRAVELA_WINE_RUN and PRAVELA_WINE_PREFIX name the Wine
+runner and prefix, PRAVELA_WINDOWS_PROGRAM the sample program, PRAVELA_STANDIN_DLL the stand-in.
+"""
+
+import glob
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+RUN = os.environ["PRAVELA_WINE_RUN"]
+PREFIX = os.environ["PRAVELA_WINE_PREFIX"]
+PROGRAM = os.environ["PRAVELA_WINDOWS_PROGRAM"]
+STANDIN = os.environ["PRAVELA_STANDIN_DLL"]
+IDENTIFIER = "test.pravela.desktop"
+PANEL = "https://pravela.test/panel"
+BACKOFFICE = "https://backoffice.pravela.test/"
+
+# COREWEBVIEW2 enumerations, as WebView2.h numbers them.
+STATUS_UNKNOWN, STATUS_CANNOT_CONNECT, STATUS_CANCELED = 0, 11, 14
+PERMISSION_CAMERA, PERMISSION_NOTIFICATIONS = 2, 4
+PERMISSION_DEFAULT, PERMISSION_ALLOW, PERMISSION_DENY = 0, 1, 2
+DOWNLOAD_COMPLETED = 2
+VK_F11, VK_ESCAPE = 0x7A, 0x1B
+
+
+def wine(args):
+    return [RUN, PREFIX, "--"] + list(args)
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def user_folder():
+    users = os.path.join(PREFIX, "drive_c", "users")
+    for name in os.listdir(users):
+        if name != "Public" and os.path.isdir(os.path.join(users, name, "AppData")):
+            return os.path.join(users, name)
+    raise AssertionError("no user folder in the Wine prefix")
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = predicate()
+        if found:
+            return found
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class Process:
+    """One process that loaded the stand-in: its event log and its command file."""
+
+    def __init__(self, folder, pid):
+        self.events_file = os.path.join(folder, "events-%d.jsonl" % pid)
+        self.commands_file = os.path.join(folder, "commands-%d.jsonl" % pid)
+        self.seq = 0
+
+    def events(self):
+        with open(self.events_file, encoding="utf-8") as source:
+            return [json.loads(line) for line in source if line.endswith("\n")]
+
+    def find(self, kind, after=0, **fields):
+        """The events of `kind` whose fields match, from the `after`-th event on."""
+        return [event for event in self.events()[after:] if event["e"] == kind
+                and all(event.get(key) == value for key, value in fields.items())]
+
+    def wait(self, kind, timeout=30, after=0, **fields):
+        return wait_for(lambda: self.find(kind, after, **fields), timeout,
+                        "%s %r in %s" % (kind, fields, self.events_file))[0]
+
+    def mark(self):
+        return len(self.events())
+
+    def send(self, command, timeout=30, **fields):
+        """Sends a command and waits until the stand-in has run it (and its handlers)."""
+        self.seq += 1
+        fields.update({"do": command, "seq": self.seq})
+        with open(self.commands_file, "a", encoding="utf-8") as sink:
+            sink.write(json.dumps(fields) + "\n")
+        self.wait("done", timeout, seq=self.seq)
+
+
+class Program:
+    """The sample program under Wine, started from its own folder beside the stand-in."""
+
+    def __init__(self, case, *args):
+        self.case = case
+        self.proc = subprocess.Popen(
+            wine([case.exe] + list(args)), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            text=True, env=dict(os.environ, WINEDEBUG="-all",
+                                PRAVELA_STANDIN=windows_path(case.channel)))
+        self.standin = None
+
+    def attach(self, timeout=60):
+        """Waits for this process's own event log to appear."""
+        known = set(self.case.logs_seen)
+
+        def new_log():
+            fresh = sorted(set(glob.glob(os.path.join(self.case.channel, "events-*.jsonl")))
+                           - known)
+            return fresh[0] if fresh else None
+        path = wait_for(new_log, timeout, "the program to load the stand-in")
+        self.case.logs_seen.add(path)
+        pid = int(os.path.basename(path)[len("events-"):-len(".jsonl")])
+        self.standin = Process(self.case.channel, pid)
+        return self.standin
+
+    def output(self):
+        return self.proc.communicate(timeout=60)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.communicate()
+
+
+class ProgramCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="pravela-wine-program-")
+        app = os.path.join(cls.folder, "app")
+        os.makedirs(app)
+        cls.exe = os.path.join(app, os.path.basename(PROGRAM))
+        shutil.copy(PROGRAM, cls.exe)
+        shutil.copy(STANDIN, os.path.join(app, "WebView2Loader.dll"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def setUp(self):
+        self.channel = tempfile.mkdtemp(dir=self.folder)
+        self.logs_seen = set()
+        self.programs = []
+        self.user = user_folder()
+        for kind in ("Roaming", "Local"):
+            shutil.rmtree(os.path.join(self.user, "AppData", kind, IDENTIFIER),
+                          ignore_errors=True)
+
+    def tearDown(self):
+        for program in self.programs:
+            program.stop()
+        # The next test's program must not find this one's single-instance window.
+        subprocess.run([RUN, PREFIX, "--", "cmd", "/c", "exit", "0"], capture_output=True,
+                       timeout=60)
+
+    def start(self, *args):
+        program = Program(self, *args)
+        self.programs.append(program)
+        return program
+
+    def start_on_panel(self, *args):
+        """Starts the program and lets the panel's first load commit; answers its log."""
+        program = self.start(*args)
+        page = program.attach()
+        page.wait("committed", view=1)
+        return program, page
+
+    def hello(self, page, view=1, source=PANEL, token="t1"):
+        """What the channel script posts at a document's start."""
+        page.send("message", view=view, source=source, json={"kind": "hello", "token": token})
+
+    def call(self, page, command, args, view=1, source=PANEL, token="t1", call_id=1):
+        page.send("message", view=view, source=source,
+                  json={"kind": "call", "token": token, "id": call_id, "command": command,
+                        "args": json.dumps(args)})
+
+    def answers(self, page, after=0, view=1):
+        return [dict(json.loads(event["json"]), document=event["document"])
+                for event in page.find("posted", after, view=view)]
+
+
+class StartupTests(ProgramCase):
+    def test_the_panel_window_starts_with_its_view_settings_and_scripts(self):
+        program, page = self.start_on_panel()
+        page.wait("completed", view=1, success=True)
+        page.send("window", view=1)
+        window = page.wait("window", view=1)
+        self.assertTrue(window["visible"])
+        self.assertEqual(window["title"], "Pravela")
+        settings = {event["name"]: event["value"] for event in page.find("setting", view=1)}
+        self.assertEqual(settings["IsWebMessageEnabled"], True)
+        self.assertEqual(settings["AreHostObjectsAllowed"], False)
+        scripts = [event["source"] for event in page.find("script", view=1)]
+        self.assertGreaterEqual(len(scripts), 2)
+        self.assertIn("chrome.webview", scripts[0])  # the channel first, then the page scripts
+        # The first address is asked for only once every script is in.
+        kinds = [event["e"] for event in page.events() if event["e"] in ("script", "navigate")]
+        self.assertEqual(kinds[-1], "navigate")
+        self.assertEqual(page.find("navigate", view=1)[0]["uri"], PANEL)
+        starting = page.find("navigation-starting", view=1)[0]
+        self.assertEqual((starting["uri"], starting["cancelled"]), (PANEL, False))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -202,6 +202,175 @@ class StartupTests(ProgramCase):
         starting = page.find("navigation-starting", view=1)[0]
         self.assertEqual((starting["uri"], starting["cancelled"]), (PANEL, False))
 
+    def test_the_tray_icon_is_added_and_sair_ends_the_program(self):
+        program, page = self.start_on_panel()
+        added = page.wait("tray", message="add")
+        self.assertEqual(added["tip"], "Pravela")
+        page.send("tray", gesture="menu")
+        self.assertTrue(page.wait("tray-click")["delivered"])
+        page.send("choose", text="Sair")
+        self.assertEqual(page.wait("menu")["items"], ["Abrir a Pravela", "Sair"])
+        self.assertEqual(program.proc.wait(timeout=60), 0)
+        self.assertTrue(page.find("tray", message="delete"))
+
+
+class DeepLinkTests(ProgramCase):
+    def test_a_second_launch_hands_its_link_to_the_running_program(self):
+        program, page = self.start_on_panel()
+        mark = page.mark()
+        second = subprocess.run(
+            wine([self.exe, "pravela://panel/a?x=1"]), capture_output=True, text=True,
+            timeout=120, env=dict(os.environ, WINEDEBUG="-all",
+                                  PRAVELA_STANDIN=windows_path(self.channel)))
+        self.assertEqual(second.returncode, 0, second.stderr)
+        page.wait("committed", after=mark, view=1, uri="https://pravela.test/panel/a?x=1")
+        self.assertEqual(page.find("controller", after=mark), [])  # no second window
+
+
+class RoutingTests(ProgramCase):
+    def setUp(self):
+        super().setUp()
+        self.program, self.page = self.start_on_panel()
+
+    def test_a_mail_link_goes_to_the_default_handler_and_the_page_stays(self):
+        mark = self.page.mark()
+        self.page.send("navigate", view=1, uri="mailto:ana@example.org", user=True)
+        starting = self.page.wait("navigation-starting", after=mark)
+        self.assertTrue(starting["cancelled"])
+        self.assertEqual(self.page.wait("completed", after=mark)["status"], STATUS_CANCELED)
+        opened = self.page.wait("opened", after=mark)
+        self.assertEqual((opened["verb"], opened["file"]), ("open", "mailto:ana@example.org"))
+        self.assertEqual(self.page.find("committed", after=mark), [])
+
+    def test_the_backoffice_gets_its_window_in_the_panels_place(self):
+        mark = self.page.mark()
+        self.page.send("navigate", view=1, uri=BACKOFFICE + "area", user=True)
+        self.assertTrue(self.page.wait("navigation-starting", after=mark)["cancelled"])
+        self.page.wait("committed", after=mark, view=2, uri=BACKOFFICE + "area")
+        self.page.send("window", view=2)
+        self.page.send("window", view=1)
+        self.assertTrue(self.page.wait("window", after=mark, view=2)["visible"])
+        self.assertFalse(self.page.wait("window", after=mark, view=1)["visible"])
+        self.assertEqual(self.page.find("opened", after=mark), [])
+
+    def test_a_popup_keeps_its_opener_through_the_deferral(self):
+        mark = self.page.mark()
+        self.page.send("new-window", view=1, uri=PANEL + "/popup", user=True)
+        answer = self.page.wait("new-window-answer", after=mark)
+        self.assertTrue(answer["handled"])
+        self.assertTrue(answer["deferred"])
+        self.assertGreater(answer["new_view"], 1)
+        self.page.wait("committed", after=mark, view=answer["new_view"], uri=PANEL + "/popup")
+
+    def test_a_window_asked_for_a_foreign_address_goes_to_the_default_handler(self):
+        mark = self.page.mark()
+        self.page.send("new-window", view=1, uri="https://example.org/w", user=True)
+        answer = self.page.wait("new-window-answer", after=mark)
+        self.assertEqual((answer["handled"], answer["new_view"]), (True, 0))
+        self.assertEqual(self.page.wait("opened", after=mark)["file"], "https://example.org/w")
+        self.assertEqual(self.page.find("controller", after=mark), [])
+
+
+class ChannelTests(ProgramCase):
+    def setUp(self):
+        super().setUp()
+        self.program, self.page = self.start_on_panel()
+        self.hello(self.page)
+
+    def test_a_panel_call_is_answered_once_to_the_document_that_asked(self):
+        mark = self.page.mark()
+        self.call(self.page, "set_badge", {"count": 3}, call_id=7)
+        answer = wait_for(lambda: self.answers(self.page, mark), 30, "the answer")
+        self.assertEqual(answer, [{"token": "t1", "id": 7, "ok": True, "result": "null",
+                                   "document": 1}])
+        overlay = self.page.wait("overlay", after=mark)
+        self.assertTrue(overlay["set"])
+        self.assertEqual(overlay["window"], "Pravela")
+        time.sleep(1)
+        self.assertEqual(len(self.answers(self.page, mark)), 1)
+
+    def test_a_call_from_a_foreign_source_is_refused(self):
+        mark = self.page.mark()
+        self.call(self.page, "set_badge", {"count": 3}, source="https://example.org/")
+        answer = wait_for(lambda: self.answers(self.page, mark), 30, "the answer")[0]
+        self.assertFalse(answer["ok"])
+        self.assertEqual(self.page.find("overlay", after=mark), [])
+
+    def test_a_call_of_a_document_that_is_gone_reaches_nobody(self):
+        self.page.send("navigate", view=1, uri=PANEL + "/b", user=True)
+        self.page.wait("committed", view=1, document=2)
+        mark = self.page.mark()
+        self.call(self.page, "set_badge", {"count": 3})  # the first document's token
+        self.hello(self.page, token="t2")
+        self.call(self.page, "set_badge", {"count": 0}, token="t2", call_id=2)
+        answer = wait_for(lambda: self.answers(self.page, mark), 30, "the answer")
+        self.assertEqual([(a["token"], a["id"], a["document"]) for a in answer], [("t2", 2, 2)])
+        # The count of the gone document never reached the taskbar (0 leaves it as it was).
+        self.assertEqual(self.page.find("overlay", after=mark), [])
+
+    def test_a_notification_reaches_the_notification_area(self):
+        mark = self.page.mark()
+        self.call(self.page, "notify", {"title": "Novo pedido", "body": "Mesa 4"})
+        answer = wait_for(lambda: self.answers(self.page, mark), 30, "the answer")[0]
+        self.assertTrue(answer["ok"], answer)
+        shown = self.page.wait("tray", after=mark, title="Novo pedido")
+        self.assertEqual(shown["body"], "Mesa 4")
+
+
+class PageEventTests(ProgramCase):
+    def setUp(self):
+        super().setUp()
+        self.program, self.page = self.start_on_panel()
+
+    def downloads(self):
+        return os.path.join(self.user, "Downloads")
+
+    def test_a_download_lands_in_downloads_never_over_a_file(self):
+        os.makedirs(self.downloads(), exist_ok=True)
+        name = "relatorio-%d.txt" % os.getpid()
+        target = os.path.join(self.downloads(), name)
+        with open(target, "w") as kept:
+            kept.write("kept")
+        try:
+            mark = self.page.mark()
+            self.page.send("download", view=1, uri=PANEL + "/r.txt", name=name, content="new")
+            answer = self.page.wait("download-answer", after=mark)
+            self.assertFalse(answer["cancel"])
+            self.assertNotEqual(answer["path"].lower(), windows_path(target).lower())
+            self.assertEqual(self.page.wait("download-state", after=mark)["state"],
+                             DOWNLOAD_COMPLETED)
+            with open(target) as kept:
+                self.assertEqual(kept.read(), "kept")
+            written = os.path.join(self.downloads(), answer["path"].split("\\")[-1])
+            with open(written) as fresh:
+                self.assertEqual(fresh.read(), "new")
+            self.page.wait("tray", after=mark, title="Download concluído")
+        finally:
+            for path in glob.glob(os.path.join(self.downloads(), "relatorio-%d*" % os.getpid())):
+                os.remove(path)
+
+    def test_a_crashed_page_is_reloaded(self):
+        mark = self.page.mark()
+        self.page.send("crash", view=1)
+        reload = self.page.wait("reload", after=mark, timeout=30)
+        self.assertEqual(reload["uri"], PANEL)
+        self.page.wait("committed", after=mark, view=1, uri=PANEL, document=2)
+
+    def test_a_page_element_takes_the_whole_monitor_and_gives_it_back(self):
+        self.page.send("window", view=1)
+        before = self.page.wait("window", view=1)
+        mark = self.page.mark()
+        self.page.send("full-screen", view=1, on=True)
+        self.page.send("window", view=1)
+        covering = self.page.wait("window", after=mark, view=1)
+        self.assertEqual(covering["rect"], covering["monitor"])
+        self.assertFalse(covering["framed"])
+        mark = self.page.mark()
+        self.page.send("full-screen", view=1, on=False)
+        self.page.send("window", view=1)
+        back = self.page.wait("window", after=mark, view=1)
+        self.assertEqual((back["rect"], back["framed"]), (before["rect"], True))
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

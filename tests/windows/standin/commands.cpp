@@ -172,8 +172,14 @@ void window(View& view) {
   GetWindowTextW(top, title, 256);
   RECT place{};
   GetWindowRect(top, &place);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(top, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& screen = monitor.rcMonitor;
   record({{"e", "window"},
           {"view", view.id()},
+          {"monitor", {screen.left, screen.top, screen.right, screen.bottom}},
+          {"framed", (GetWindowLongPtrW(top, GWL_STYLE) & WS_CAPTION) == WS_CAPTION},
           {"exists", IsWindow(top) != FALSE},
           {"visible", IsWindowVisible(top) != FALSE},
           {"title", utf8(title)},

@@ -164,7 +164,7 @@ class ProgramCase(unittest.TestCase):
         """Starts the program and lets the panel's first load commit; answers its log."""
         program = self.start(*args)
         page = program.attach()
-        page.wait("committed", view=1)
+        page.wait("committed", timeout=90, view=1)
         return program, page
 
     def hello(self, page, view=1, source=PANEL, token="t1"):

@@ -94,12 +94,13 @@ class Process:
 class Program:
     """The sample program under Wine, started from its own folder beside the stand-in."""
 
-    def __init__(self, case, *args):
+    def __init__(self, case, *args, first=()):
         self.case = case
         self.proc = subprocess.Popen(
             wine([case.exe] + list(args)), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             text=True, env=dict(os.environ, WINEDEBUG="-all",
-                                PRAVELA_STANDIN=windows_path(case.channel)))
+                                PRAVELA_STANDIN=windows_path(case.channel),
+                                PRAVELA_STANDIN_FIRST=json.dumps(list(first))))
         self.standin = None
 
     def attach(self, timeout=60):
@@ -155,8 +156,8 @@ class ProgramCase(unittest.TestCase):
         subprocess.run([RUN, PREFIX, "--", "cmd", "/c", "exit", "0"], capture_output=True,
                        timeout=60)
 
-    def start(self, *args):
-        program = Program(self, *args)
+    def start(self, *args, first=()):
+        program = Program(self, *args, first=first)
         self.programs.append(program)
         return program
 
@@ -370,6 +371,60 @@ class PageEventTests(ProgramCase):
         self.page.send("window", view=1)
         back = self.page.wait("window", after=mark, view=1)
         self.assertEqual((back["rect"], back["framed"]), (before["rect"], True))
+
+    def test_permission_requests_are_answered_by_the_asking_page(self):
+        foreign = "https://example.org/"
+        cases = [  # (page, kind, state the program answers)
+            (PANEL, PERMISSION_NOTIFICATIONS, PERMISSION_ALLOW),
+            (PANEL, PERMISSION_CAMERA, PERMISSION_DEFAULT),
+            (foreign, PERMISSION_CAMERA, PERMISSION_DENY),
+            (foreign, PERMISSION_NOTIFICATIONS, PERMISSION_DENY),
+        ]
+        for address, kind, state in cases:
+            with self.subTest(address=address, kind=kind):
+                self.page.send("navigate", view=1, uri=address, user=True)
+                self.page.wait("committed", view=1, uri=address)
+                mark = self.page.mark()
+                self.page.send("permission", view=1, uri=address, kind=kind)
+                self.assertEqual(self.page.wait("permission-answer", after=mark)["state"], state)
+
+    def test_f11_from_the_page_is_the_shells_and_escape_is_left_to_the_page(self):
+        mark = self.page.mark()
+        self.page.send("key", view=1, key=VK_F11)
+        self.assertTrue(self.page.wait("key-answer", after=mark)["handled"])
+        self.page.send("window", view=1)
+        covering = self.page.wait("window", after=mark, view=1)
+        self.assertEqual(covering["rect"], covering["monitor"])
+        mark = self.page.mark()
+        self.page.send("key", view=1, key=VK_ESCAPE)
+        self.assertFalse(self.page.wait("key-answer", after=mark)["handled"])
+        self.page.send("window", view=1)
+        self.assertTrue(self.page.wait("window", after=mark, view=1)["framed"])
+
+
+class RedirectTests(ProgramCase):
+    def test_a_backoffice_link_redirected_to_the_panel_lands_in_the_main_window(self):
+        program, page = self.start_on_panel()
+        page.send("navigate", view=1, uri=BACKOFFICE + "area", user=True)
+        page.wait("committed", view=2, uri=BACKOFFICE + "area")
+        page.send("rule", prefix=BACKOFFICE + "sair", action="redirect", to=PANEL + "/volta")
+        mark = page.mark()
+        page.send("navigate", view=2, uri=BACKOFFICE + "sair", user=True)
+        redirected = page.wait("navigation-starting", after=mark, view=2, redirected=True)
+        self.assertEqual(redirected["uri"], PANEL + "/volta")
+        self.assertTrue(redirected["cancelled"])
+        page.wait("committed", after=mark, view=1, uri=PANEL + "/volta")
+        self.assertEqual(page.find("committed", after=mark, view=2), [])
+
+    def test_a_failed_panel_load_is_reported_and_the_next_load_commits(self):
+        program = self.start(first=[{"do": "rule", "prefix": PANEL, "action": "fail",
+                                     "status": STATUS_CANNOT_CONNECT, "times": 1}])
+        page = program.attach()
+        failed = page.wait("completed", timeout=90, view=1)
+        self.assertEqual((failed["success"], failed["status"]), (False, STATUS_CANNOT_CONNECT))
+        self.assertEqual(page.find("committed", view=1), [])
+        page.send("navigate", view=1, uri=PANEL, user=True)
+        page.wait("committed", view=1, uri=PANEL)
 
 
 if __name__ == "__main__":

@@ -90,6 +90,17 @@ void start_channel() {
   c.commands = c.folder + L"\\commands-" + pid + L".jsonl";
   SetTimer(nullptr, 0, kTickMilliseconds, tick);
   record({{"e", "started"}, {"pid", GetCurrentProcessId()}});
+  // Commands for the very first load, before the test can know this process: a JSON array.
+  std::vector<wchar_t> first(32768);
+  DWORD got = GetEnvironmentVariableW(L"PRAVELA_STANDIN_FIRST", first.data(),
+                                      static_cast<DWORD>(first.size()));
+  if (got == 0 || got >= first.size()) return;
+  Json commands = Json::parse(utf8(first.data()), nullptr, false);
+  if (!commands.is_array()) {
+    record({{"e", "bad-command"}, {"line", utf8(first.data())}});
+    return;
+  }
+  for (const Json& command : commands) dispatch_command(command);
 }
 
 std::string utf8(const wchar_t* text) {

@@ -5,9 +5,11 @@
 // The test and the stand-in talk through a folder named by PRAVELA_STANDIN (a Windows path):
 //   events-<pid>.jsonl    one JSON object a line: what the program did and answered
 //   commands-<pid>.jsonl  one JSON object a line, written by the test: what the pages do
-// Each process that loads the stand-in has its own pair (a second launch loads it too), and says
-// "started" with its pid first. Everything runs on the thread that made the environment, from a
-// timer, as the runtime calls back through that thread's message loop.
+// PRAVELA_STANDIN_FIRST may hold a JSON array of commands run as the environment is made, for
+// the first load (navigation rules). Each process that loads the stand-in has its own pair (a
+// second launch loads it too), and says "started" with its pid first. Everything runs on the thread
+// that made the environment, from a timer, as the runtime calls back through that thread's message
+// loop.
 //
 // Where the real runtime differs (known, and left out on purpose):
 // - Events come one step after the call that caused them, but a whole navigation runs in one

@@ -263,6 +263,15 @@ class RoutingTests(ProgramCase):
         self.assertGreater(answer["new_view"], 1)
         self.page.wait("committed", after=mark, view=answer["new_view"], uri=PANEL + "/popup")
 
+    def test_a_popup_closes_itself_as_the_user_would(self):
+        self.page.send("new-window", view=1, uri=PANEL + "/popup", user=True)
+        popup = self.page.wait("new-window-answer")["new_view"]
+        self.page.wait("committed", view=popup)
+        self.page.send("close-request", view=popup)
+        self.page.wait("closed", view=popup)
+        self.page.send("window", view=1)
+        self.assertTrue(self.page.wait("window", view=1)["visible"])
+
     def test_a_window_asked_for_a_foreign_address_goes_to_the_default_handler(self):
         mark = self.page.mark()
         self.page.send("new-window", view=1, uri="https://example.org/w", user=True)
@@ -308,6 +317,22 @@ class ChannelTests(ProgramCase):
         self.assertEqual([(a["token"], a["id"], a["document"]) for a in answer], [("t2", 2, 2)])
         # The count of the gone document never reached the taskbar (0 leaves it as it was).
         self.assertEqual(self.page.find("overlay", after=mark), [])
+
+    def test_the_panel_maximizes_its_window_and_prints(self):
+        mark = self.page.mark()
+        self.page.send("window", view=1)
+        self.call(self.page, "window.toggle_maximize", None, call_id=1)
+        self.call(self.page, "webview.print", None, call_id=2)
+        answers = wait_for(lambda: len(self.answers(self.page, mark)) == 2
+                           and self.answers(self.page, mark), 30, "the answers")
+        self.assertEqual([(a["id"], a["ok"]) for a in answers], [(1, True), (2, True)])
+        before = self.page.wait("window", after=mark, view=1)
+        mark = self.page.mark()
+        self.page.send("window", view=1)
+        maximized = self.page.wait("window", after=mark, view=1)
+        self.assertNotEqual(maximized["rect"], before["rect"])
+        # No ICoreWebView2_16 here: the page's own print().
+        self.assertEqual(self.page.find("execute", view=1)[-1]["script"], "window.print();")
 
     def test_a_notification_reaches_the_notification_area(self):
         mark = self.page.mark()

@@ -214,6 +214,26 @@ class StartupTests(ProgramCase):
         self.assertEqual(program.proc.wait(timeout=60), 0)
         self.assertTrue(page.find("tray", message="delete"))
 
+    def test_the_window_comes_back_where_it_was_left(self):
+        program, page = self.start_on_panel()
+        page.send("window", view=1)
+        placed = page.wait("window", view=1)["rect"]
+        mark = page.mark()
+        page.send("move", view=1, rect=[placed[0] + 37, placed[1] + 23, 1100, 760])
+        page.send("window", view=1)
+        first = page.wait("window", after=mark, view=1)
+        self.assertEqual(first["rect"][:2], [placed[0] + 37, placed[1] + 23])
+        page.send("tray", gesture="menu")
+        page.send("choose", text="Sair")
+        self.assertEqual(program.proc.wait(timeout=60), 0)
+        again, page = self.start_on_panel()
+        page.send("window", view=1)
+        self.assertEqual(page.wait("window", view=1)["rect"], first["rect"])
+        placement = os.path.join(self.user, "AppData", "Roaming", IDENTIFIER,
+                                 ".window-state.json")
+        with open(placement) as source:
+            self.assertIn("main", json.load(source))
+
 
 class DeepLinkTests(ProgramCase):
     def test_a_second_launch_hands_its_link_to_the_running_program(self):

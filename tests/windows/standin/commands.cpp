@@ -278,6 +278,11 @@ void dispatch_command(const Json& command) {
     frame_navigation(view, command);
   } else if (what == "window") {
     window(view);
+  } else if (what == "move") {
+    // The user moves and sizes the window (outer place and size).
+    const Json& place = command["rect"];
+    SetWindowPos(GetAncestor(view.parent, GA_ROOT), nullptr, place[0], place[1], place[2], place[3],
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   } else if (what == "zoom" || what == "context-menu" || what == "external-scheme") {
     unheard(view, what);
   } else {

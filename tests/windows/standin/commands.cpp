@@ -1,0 +1,295 @@
+// The test's commands: what the pages, the user and the runtime do. Each names its view by
+// number; every answer of the program is recorded once its handlers (and deferrals) are done.
+#include <shlobj.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "args.hpp"
+#include "view.hpp"
+
+namespace standin {
+namespace {
+
+std::wstring text_of(const Json& command, const char* name) {
+  auto found = command.find(name);
+  return found != command.end() && found->is_string() ? wide(found->get<std::string>())
+                                                      : std::wstring();
+}
+
+int view_id(ICoreWebView2* view) {
+  for (auto& [id, made] : controllers()) {
+    if (static_cast<ICoreWebView2*>(made->view()) == view) return id;
+  }
+  return 0;
+}
+
+void message(View& view, const Json& command) {
+  auto* args = new WebMessageArgs();
+  args->source = text_of(command, "source");
+  if (command.contains("text")) {
+    args->text = text_of(command, "text");
+    args->json = wide(Json(command["text"]).dump());
+  } else {
+    args->json = wide(command.value("json", Json()).dump());
+  }
+  view.handlers.raise<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived", &view,
+                                                                   args);
+  args->Release();
+}
+
+void new_window(View& view, const Json& command) {
+  auto* args = new NewWindowArgs();
+  args->uri = text_of(command, "uri");
+  args->user = command.value("user", false);
+  if (command.contains("place")) {
+    const Json& place = command["place"];
+    args->features->place = RECT{place[0], place[1], place[2], place[3]};
+  }
+  view.handlers.raise<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &view,
+                                                                   args);
+  const int opener = view.id();
+  args->settle([args, opener] {
+    const int served = view_id(args->new_window);
+    record({{"e", "new-window-answer"},
+            {"view", opener},
+            {"uri", utf8(args->uri.c_str())},
+            {"handled", args->handled},
+            {"deferred", args->deferred()},
+            {"new_view", served}});
+    // Neither handled nor served: the runtime opens a window of its own.
+    if (Controller* popup = served != 0 ? controller(served) : nullptr) {
+      popup->view()->opener = opener;
+      popup->view()->start_navigation(args->uri, args->user);
+    }
+  });
+  args->Release();
+}
+
+void permission(View& view, const Json& command) {
+  auto* args = new PermissionArgs();
+  args->uri = text_of(command, "uri");
+  args->kind = static_cast<COREWEBVIEW2_PERMISSION_KIND>(command.value("kind", 0));
+  args->user = command.value("user", true);
+  view.handlers.raise<ICoreWebView2PermissionRequestedEventHandler>("PermissionRequested", &view,
+                                                                    args);
+  const int id = view.id();
+  args->settle([args, id] {
+    record({{"e", "permission-answer"},
+            {"view", id},
+            {"state", static_cast<int>(args->state)},
+            {"deferred", args->deferred()}});
+  });
+  args->Release();
+}
+
+std::wstring downloads_proposal(const std::wstring& name) {
+  PWSTR folder = nullptr;
+  std::wstring path;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &folder))) path = folder;
+  CoTaskMemFree(folder);
+  return path + L"\\" + name;
+}
+
+// The runtime's part once the program answered: the file is written where it was told to go.
+void finish_download(DownloadStartingArgs& args, int view, const std::string& content) {
+  record({{"e", "download-answer"},
+          {"view", view},
+          {"cancel", args.cancel},
+          {"handled", args.handled},
+          {"path", utf8(args.path.c_str())},
+          {"deferred", args.deferred()}});
+  DownloadOperation& operation = *args.operation;
+  if (args.cancel) {
+    operation.state = COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED;
+  } else if (FILE* file = _wfopen(args.path.c_str(), L"wbx")) {
+    std::fwrite(content.data(), 1, content.size(), file);
+    std::fclose(file);
+    operation.path = args.path;
+    operation.state = COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED;
+  } else {
+    operation.state = COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED;
+  }
+  operation.handlers.raise<ICoreWebView2StateChangedEventHandler>("StateChanged", &operation,
+                                                                  static_cast<IUnknown*>(nullptr));
+  record({{"e", "download-state"},
+          {"view", view},
+          {"state", static_cast<int>(operation.state)},
+          {"path", utf8(operation.path.c_str())}});
+}
+
+void download(View& view, const Json& command) {
+  auto* args = new DownloadStartingArgs();
+  args->operation->uri = text_of(command, "uri");
+  args->operation->mime = text_of(command, "mime");
+  args->operation->disposition = text_of(command, "disposition");
+  args->path = downloads_proposal(text_of(command, "name"));
+  view.handlers.raise<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting", &view, args);
+  const int id = view.id();
+  std::string content = command.value("content", std::string("stand-in download"));
+  args->settle([args, id, content] { finish_download(*args, id, content); });
+  args->Release();
+}
+
+void crash(View& view, const Json& command) {
+  auto* args = new ProcessFailedArgs();
+  args->kind = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(command.value(
+      "kind", static_cast<int>(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)));
+  view.handlers.raise<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed", &view, args);
+  args->Release();
+}
+
+void key(Controller& controller, const Json& command) {
+  auto* args = new KeyPressedArgs();
+  args->key = command.value("key", 0u);
+  args->kind = static_cast<COREWEBVIEW2_KEY_EVENT_KIND>(command.value("kind", 0));
+  controller.handlers.raise<ICoreWebView2AcceleratorKeyPressedEventHandler>("AcceleratorKeyPressed",
+                                                                            &controller, args);
+  record({{"e", "key-answer"},
+          {"view", controller.view()->id()},
+          {"key", args->key},
+          {"handled", args->handled}});
+  args->Release();
+}
+
+void frame_navigation(View& view, const Json& command) {
+  auto* args = new NavigationStartingArgs();
+  args->uri = text_of(command, "uri");
+  args->user = command.value("user", false);
+  view.handlers.raise<ICoreWebView2NavigationStartingEventHandler>("FrameNavigationStarting", &view,
+                                                                   args);
+  record({{"e", "frame-navigation-answer"},
+          {"view", view.id()},
+          {"listened", view.handlers.any("FrameNavigationStarting")},
+          {"cancelled", args->cancel}});
+  args->Release();
+}
+
+// The window the program gave the view, as the user sees it.
+void window(View& view) {
+  HWND top = GetAncestor(view.parent, GA_ROOT);
+  wchar_t title[256] = {};
+  GetWindowTextW(top, title, 256);
+  RECT place{};
+  GetWindowRect(top, &place);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(top, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& screen = monitor.rcMonitor;
+  record({{"e", "window"},
+          {"view", view.id()},
+          {"monitor", {screen.left, screen.top, screen.right, screen.bottom}},
+          {"framed", (GetWindowLongPtrW(top, GWL_STYLE) & WS_CAPTION) == WS_CAPTION},
+          {"exists", IsWindow(top) != FALSE},
+          {"visible", IsWindowVisible(top) != FALSE},
+          {"title", utf8(title)},
+          {"rect", {place.left, place.top, place.right, place.bottom}},
+          {"closed", view.closed}});
+}
+
+// Events the stand-in can raise but the program does not listen to: said so, for the test.
+void unheard(View& view, const std::string& event) {
+  record({{"e", "unheard"}, {"view", view.id()}, {"event", event}});
+}
+
+void rule(const Json& command) {
+  NavigationRule made;
+  made.prefix = text_of(command, "prefix");
+  made.action = command.value("action", std::string());
+  made.status = static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(
+      command.value("status", static_cast<int>(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT)));
+  made.to = text_of(command, "to");
+  made.times = command.value("times", -1);
+  add_rule(std::move(made));
+}
+
+// The user at the tray icon: the context-menu gesture or a left click, as the notification area
+// reports them to the program.
+void tray(const Json& command) {
+  const std::string gesture = command.value("gesture", std::string("menu"));
+  UINT event = gesture == "menu" ? WM_CONTEXTMENU : WM_LBUTTONUP;
+  if (gesture == "left") tray_click(WM_LBUTTONDOWN);
+  record({{"e", "tray-click"}, {"gesture", gesture}, {"delivered", tray_click(event)}});
+}
+
+// The user picks an item of the open popup menu by its text, with the keyboard.
+void choose(const Json& command) {
+  HWND menu_window = FindWindowW(L"#32768", nullptr);
+  HMENU menu =
+      menu_window != nullptr
+          ? reinterpret_cast<HMENU>(SendMessageW(menu_window, 0x01E1 /*MN_GETHMENU*/, 0, 0))
+          : nullptr;
+  Json items = Json::array();
+  int chosen = -1;
+  const std::wstring wanted = text_of(command, "text");
+  for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+    items.push_back(utf8(text));
+    if (wanted == text) chosen = i;
+  }
+  record({{"e", "menu"}, {"items", items}, {"chosen", chosen}});
+  if (chosen < 0) return;
+  for (int i = 0; i <= chosen; ++i) PostMessageW(menu_window, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menu_window, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+}  // namespace
+
+void dispatch_command(const Json& command) {
+  const std::string what = command.value("do", std::string());
+  if (what == "rule" || what == "tray" || what == "choose") {
+    if (what == "rule") rule(command);
+    if (what == "tray") tray(command);
+    if (what == "choose") choose(command);
+    record({{"e", "done"}, {"do", what}, {"seq", command.value("seq", 0)}});
+    return;
+  }
+  Controller* found = controller(command.value("view", 1));
+  if (found == nullptr || found->view()->closed) {
+    record({{"e", "no-view"}, {"command", command}});
+    return;
+  }
+  View& view = *found->view();
+  if (what == "navigate") {
+    view.start_navigation(text_of(command, "uri"), command.value("user", true));
+  } else if (what == "commit") {
+    view.commit_held();
+  } else if (what == "message") {
+    message(view, command);
+  } else if (what == "new-window") {
+    new_window(view, command);
+  } else if (what == "permission") {
+    permission(view, command);
+  } else if (what == "download") {
+    download(view, command);
+  } else if (what == "crash") {
+    crash(view, command);
+  } else if (what == "full-screen") {
+    view.set_full_screen(command.value("on", true));
+  } else if (what == "key") {
+    key(*found, command);
+  } else if (what == "title") {
+    view.set_title(text_of(command, "title"));
+  } else if (what == "close-request") {
+    view.handlers.raise<ICoreWebView2WindowCloseRequestedEventHandler>(
+        "WindowCloseRequested", &view, static_cast<IUnknown*>(nullptr));
+  } else if (what == "frame-navigation") {
+    frame_navigation(view, command);
+  } else if (what == "window") {
+    window(view);
+  } else if (what == "move") {
+    // The user moves and sizes the window (outer place and size).
+    const Json& place = command["rect"];
+    SetWindowPos(GetAncestor(view.parent, GA_ROOT), nullptr, place[0], place[1], place[2], place[3],
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  } else if (what == "zoom" || what == "context-menu" || what == "external-scheme") {
+    unheard(view, what);
+  } else {
+    record({{"e", "bad-command"}, {"command", command}});
+    return;
+  }
+  record({{"e", "done"}, {"do", what}, {"view", view.id()}, {"seq", command.value("seq", 0)}});
+}
+
+}  // namespace standin

@@ -1,0 +1,123 @@
+// A stand-in for the WebView2 runtime, for tests only: a WebView2Loader.dll whose environment,
+// controllers and web views are small COM objects that model the events' order and arguments,
+// not a browser. Nothing is fetched, parsed or run; a test plays the pages.
+//
+// The test and the stand-in talk through a folder named by PRAVELA_STANDIN (a Windows path):
+//   events-<pid>.jsonl    one JSON object a line: what the program did and answered
+//   commands-<pid>.jsonl  one JSON object a line, written by the test: what the pages do
+// PRAVELA_STANDIN_FIRST may hold a JSON array of commands run as the environment is made, for
+// the first load (navigation rules). Each process that loads the stand-in has its own pair (a
+// second launch loads it too), and says "started" with its pid first. Everything runs on the thread
+// that made the environment, from a timer, as the runtime calls back through that thread's message
+// loop.
+//
+// Where the real runtime differs (known, and left out on purpose):
+// - Events come one step after the call that caused them, but a whole navigation runs in one
+//   step; the runtime spreads it over many turns of the message loop and the network.
+// - A failed navigation raises NavigationStarting then NavigationCompleted (IsSuccess FALSE) and
+//   nothing else; the runtime also commits its own error page (SourceChanged, ContentLoading with
+//   IsErrorPage) before NavigationCompleted. A cancelled one ends with WebErrorStatus
+//   OPERATION_CANCELED, as the runtime reports a cancel.
+// - No script runs: document-start scripts, ExecuteScript and posted messages are recorded for
+//   the test, and the test posts the pages' messages with the Source it chooses.
+// - No frames: FrameNavigationStarting is raised only when the test asks for it.
+// - A download "finishes" at once: the file is written where the program put ResultFilePath.
+// - Settings are recorded, not enforced (a message posted with web messages off still arrives,
+//   so that a test sees the program drop it).
+// - ZoomFactorChanged, ContextMenuRequested (ICoreWebView2_11) and LaunchingExternalUriScheme
+//   (ICoreWebView2_18) are not modelled: the test's "zoom", "context-menu" and "external-scheme"
+//   commands only record that nobody can listen ("unheard").
+// - Interfaces the program may ask for beyond ICoreWebView2_4, ICoreWebView2Controller and the
+//   event arguments answer E_NOINTERFACE; methods not modelled answer E_NOTIMPL.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "webview2_stubs.hpp"
+
+namespace standin {
+
+using Json = nlohmann::json;
+
+// A COM object over a generated stub: counted, answering QueryInterface for the stub's chain.
+template <class Stub, bool (*Offers)(REFIID)>
+class Com : public Stub {
+ public:
+  virtual ~Com() = default;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (IsEqualIID(id, IID_IUnknown) || Offers(id)) {
+      *object = static_cast<Stub*>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+std::string utf8(const wchar_t* text);
+std::wstring wide(const std::string& text);
+// A string handed out as the runtime does: CoTaskMemAlloc'd, the caller frees it.
+HRESULT give(const std::wstring& text, LPWSTR* out);
+HRESULT give_bool(bool value, BOOL* out);
+
+// The event log and the test's commands.
+void record(Json event);
+void later(std::function<void()> task);
+void start_channel();
+// The desktop's services the program calls, recorded (desktop.cpp); a click on the tray icon
+// as the notification area reports it (WM_CONTEXTMENU, WM_LBUTTONUP...).
+void record_desktop();
+bool tray_click(UINT event);
+// One command of the test (commands.cpp).
+void dispatch_command(const Json& command);
+
+// The handlers of one object's events, by event name.
+class Handlers {
+ public:
+  Handlers() = default;
+  Handlers(const Handlers&) = delete;
+  Handlers& operator=(const Handlers&) = delete;
+  ~Handlers();
+  HRESULT add(const char* event, IUnknown* handler, EventRegistrationToken* token);
+  HRESULT remove(EventRegistrationToken token);
+  bool any(const char* event) const;
+
+  template <class Handler, class Sender, class Args>
+  void raise(const char* event, Sender* sender, Args* args) {
+    for (IUnknown* handler : take(event)) {
+      static_cast<Handler*>(handler)->Invoke(sender, args);
+      handler->Release();
+    }
+  }
+
+ private:
+  struct Entry {
+    std::string event;
+    std::int64_t token;
+    IUnknown* handler;
+  };
+  std::vector<IUnknown*> take(const char* event) const;  // each with a reference
+  std::vector<Entry> entries_;
+  std::int64_t next_ = 1;
+};
+
+}  // namespace standin

@@ -78,8 +78,9 @@ PermissionQuestion permission_question(SitePermission kind, std::string_view sit
   return PermissionQuestion{
       .title = "Permissão do site",
       .text = site_label(site) + " quer " + std::string(permission_wish(kind)) + ".",
-      .kept = "A resposta fica guardada para este site. Para mudá-la, escolha "
-              "\"Permissões dos sites…\" no menu do ícone na bandeja.",
+      .kept =
+          "A resposta fica guardada para este site. Para mudá-la, escolha "
+          "\"Permissões dos sites…\" no menu do ícone na bandeja.",
       .allow_label = "Permitir",
       .deny_label = "Bloquear"};
 }

@@ -133,8 +133,7 @@ void show_question(const std::shared_ptr<OpenQuestions>& questions) {
       gtk_message_dialog_new(questions->parent, GTK_DIALOG_DESTROY_WITH_PARENT,
                              GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), question.title.c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
-                                           question.kept.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", question.kept.c_str());
   std::string deny = "_" + question.deny_label;
   std::string allow = "_" + question.allow_label;
   gtk_dialog_add_button(GTK_DIALOG(dialog), deny.c_str(), kDenyResponse);

@@ -200,7 +200,10 @@ TEST_F(Tray, OpenBringsAVisibleBackofficeWindowNotMain) {
 }
 
 std::optional<bool> login_tick(const shell::fake::FakeApp& app) {
-  return app.tray()->menu.items[1].checked;
+  for (const shell::MenuItem& item : app.tray()->menu.items) {
+    if (item.id == "login") return item.checked;
+  }
+  return std::nullopt;
 }
 
 TEST_F(Tray, StartWithTheSessionSwitchesTheEntryAndTheTickFollowsIt) {

@@ -142,6 +142,7 @@ GtkWidget* build_window(const std::string& identifier) {
   gtk_window_set_title(GTK_WINDOW(window), kTitle);
   gtk_window_set_default_size(GTK_WINDOW(window), 560, 360);
   gtk_window_set_role(GTK_WINDOW(window), "site-settings");
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
 
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(content), 16);

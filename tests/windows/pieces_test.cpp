@@ -2,6 +2,7 @@
 // second launch sends, the tray's event mapping and the notification area's fixed fields.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -158,7 +159,7 @@ TEST(TrayMenu, ItemTextsKeepTheirAmpersands) {
   EXPECT_EQ(menu_label("Abrir & sair"), L"Abrir && sair");
   EXPECT_FALSE(make_menu_item("", "x", true));
   EXPECT_FALSE(make_menu_item("id", "\xff", true));
-  EXPECT_FALSE(make_menu({{"a", "1", true}, {"a", "2", true}}));
+  EXPECT_FALSE(make_menu({{"a", "1", true, std::nullopt}, {"a", "2", true, std::nullopt}}));
 }
 
 TEST(Balloon, TextsAreCutToTheFieldsOnACharacterBoundary) {

@@ -18,8 +18,6 @@ namespace {
 
 LoadFailureKind io_failure(int code) {
   switch (code) {
-    case G_IO_ERROR_CANCELLED:
-      return LoadFailureKind::Cancelled;
     case G_IO_ERROR_CONNECTION_REFUSED:
       return LoadFailureKind::Refused;
     case G_IO_ERROR_TIMED_OUT:
@@ -27,6 +25,11 @@ LoadFailureKind io_failure(int code) {
     case G_IO_ERROR_NETWORK_UNREACHABLE:
     case G_IO_ERROR_HOST_UNREACHABLE:
       return LoadFailureKind::NetworkDown;
+    // The engine names the loads it stops itself (a newer load, a policy) with its own error;
+    // the network library's cancel reaches a view only for a connection that ended on its own,
+    // as a refused certificate sometimes does, and left alone it leaves the engine's bare
+    // "Operation was cancelled" for good.
+    case G_IO_ERROR_CANCELLED:
     case G_IO_ERROR_CONNECTION_CLOSED:
     case G_IO_ERROR_PARTIAL_INPUT:
       return LoadFailureKind::ConnectionLost;

@@ -210,7 +210,9 @@ class StartupTests(ProgramCase):
         page.send("tray", gesture="menu")
         self.assertTrue(page.wait("tray-click")["delivered"])
         page.send("choose", text="Sair")
-        self.assertEqual(page.wait("menu")["items"], ["Abrir a Pravela", "Sair"])
+        self.assertEqual(page.wait("menu")["items"],
+                         ["Abrir a Pravela", "Permissões dos sites…", "Iniciar com o sistema",
+                          "Sair"])
         self.assertEqual(program.proc.wait(timeout=60), 0)
         self.assertTrue(page.find("tray", message="delete"))
 

@@ -226,18 +226,25 @@ TEST(PostAndWaitForFinish, CloseEndsTheWaitWhileTheAnswerIsOut) {
 }
 
 TEST(TaskRuntime, RunsEveryTaskOffTheSpawningThread) {
-  TaskRuntime runtime(3);
   constexpr int kTasks = 50;
-  std::latch finished(kTasks);
+  // A mutex and a condition rather than std::latch: the library's atomic wait can miss a
+  // wake-up where there is no futex (the Windows build), and the test would hang.
+  std::mutex lock;
+  std::condition_variable counted;
+  int finished = 0;
   std::atomic<int> on_spawning_thread = 0;
   auto spawner = std::this_thread::get_id();
+  TaskRuntime runtime(3);
   for (int i = 0; i < kTasks; ++i) {
     ASSERT_TRUE(runtime.spawn([&] {
       if (std::this_thread::get_id() == spawner) ++on_spawning_thread;
-      finished.count_down();
+      std::lock_guard guard(lock);
+      ++finished;
+      counted.notify_all();
     }));
   }
-  finished.wait();
+  std::unique_lock waiting(lock);
+  EXPECT_TRUE(counted.wait_for(waiting, 20s, [&] { return finished == kTasks; }));
   EXPECT_EQ(on_spawning_thread, 0);
 }
 

@@ -5,8 +5,7 @@
 namespace pravela::shell {
 namespace {
 
-// Characters that make an Exec argument need quotes (Desktop Entry Specification, "The Exec
-// key").
+// Characters that make an Exec argument need quotes, as session launchers read the key.
 constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
 // Characters escaped by a backslash inside the quotes.
 constexpr std::string_view kEscapedInQuotes = "\"`$\\";

@@ -31,7 +31,7 @@ TEST(StartAtLogin, OnlyTheProgramWithTheOptionAloneIsAStartAtLogin) {
   for (const Case& c : cases) EXPECT_EQ(started_at_login(c.argv), c.at_login) << c.name;
 }
 
-TEST(StartAtLogin, ExecArgumentsAreQuotedAsTheDesktopEntrySpecificationAsks) {
+TEST(StartAtLogin, ExecArgumentsAreQuotedAsLaunchersReadThem) {
   const std::pair<const char*, const char*> cases[] = {
       {"/usr/bin/pravela", "/usr/bin/pravela"},
       {"--autostart", "--autostart"},

@@ -16,8 +16,8 @@ inline constexpr std::string_view kLoginOption = "--autostart";
 // Whether a process's own command line is the login entry's: the program and the option, alone.
 bool started_at_login(std::span<const std::string> argv);
 
-// One argument of a desktop entry's Exec key, quoted as the Desktop Entry Specification asks
-// when it holds a reserved character, and written as the value of a string key (backslashes
+// One argument of a desktop entry's Exec key, quoted as session launchers read it when
+// it holds a reserved character, and written as the value of a string key (backslashes
 // doubled again, "%" as "%%", no line break).
 std::string desktop_exec_argument(std::string_view argument);
 

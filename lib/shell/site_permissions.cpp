@@ -81,8 +81,8 @@ PermissionQuestion permission_question(SitePermission kind, std::string_view sit
       .kept =
           "A resposta fica guardada para este site. Para mudá-la, escolha "
           "\"Permissões dos sites…\" no menu do ícone na bandeja.",
-      .allow_label = "Permitir",
-      .deny_label = "Bloquear"};
+      .allow_label = std::string(answer_label(PermissionAnswer::Allow)),
+      .deny_label = std::string(answer_label(PermissionAnswer::Deny))};
 }
 
 std::optional<PermissionAnswer> RememberedPermissions::find(std::string_view site,

@@ -4,7 +4,7 @@
 
 #include "bridge/badge_dot.hpp"
 #include "bridge/desktop_commands.hpp"
-#include "pravela/shell/channel.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
 
 namespace pravela::bridge {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "pravela/shell/permissions.hpp"
+#include "pravela/shell/plumbing/permissions.hpp"
 
 namespace pravela::config {
 

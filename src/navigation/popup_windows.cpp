@@ -7,7 +7,7 @@
 
 #include "navigation/page_title.hpp"
 #include "pravela/config/config.hpp"
-#include "pravela/shell/blank_page.hpp"
+#include "pravela/shell/rules/page/blank_page.hpp"
 
 namespace pravela::navigation {
 namespace {

@@ -11,7 +11,7 @@
 #include "bridge/desktop_commands.hpp"
 #include "pravela/config/config.hpp"
 #include "pravela/config/permission_table.hpp"
-#include "pravela/shell/channel.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
 #include "pravela_resources.hpp"
 
 namespace pravela::bridge {

@@ -16,7 +16,7 @@
 #include "bridge/notification_limiter.hpp"
 #include "pravela/config/config.hpp"
 #include "pravela/config/permission_table.hpp"
-#include "pravela/shell/channel.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
 #include "pravela/shell/fake/fake_shell.hpp"
 
 namespace pravela::bridge {

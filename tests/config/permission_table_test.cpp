@@ -6,7 +6,7 @@
 
 #include "pravela/config/config.hpp"
 #include "pravela/config/permission_table.hpp"
-#include "pravela/shell/channel.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
 
 namespace pravela::config {
 namespace {

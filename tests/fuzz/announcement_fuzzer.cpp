@@ -17,7 +17,7 @@
 #include "core/startup.hpp"
 #include "fuzz_input.hpp"
 #include "pravela/config/config.hpp"
-#include "pravela/shell/deep_link.hpp"
+#include "pravela/shell/rules/desktop/deep_link.hpp"
 #include "pravela/shell/fake/fake_shell.hpp"
 
 namespace pravela {

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz_input.hpp"
-#include "pravela/shell/arguments.hpp"
-#include "pravela/shell/channel.hpp"
+#include "pravela/shell/plumbing/arguments.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
 
 namespace pravela {
 namespace {

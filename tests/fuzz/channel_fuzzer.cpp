@@ -25,9 +25,9 @@
 #include "core/startup.hpp"
 #include "fuzz_input.hpp"
 #include "pravela/config/permission_table.hpp"
-#include "pravela/shell/channel.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
 #include "pravela/shell/fake/fake_shell.hpp"
-#include "pravela/shell/permissions.hpp"
+#include "pravela/shell/plumbing/permissions.hpp"
 
 namespace pravela {
 namespace {

@@ -18,7 +18,7 @@
 #include "core/deep_link_target.hpp"
 #include "fuzz_input.hpp"
 #include "pravela/config/config.hpp"
-#include "pravela/shell/deep_link.hpp"
+#include "pravela/shell/rules/desktop/deep_link.hpp"
 #include "pravela/url/url.hpp"
 
 namespace pravela {

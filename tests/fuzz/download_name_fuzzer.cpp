@@ -12,7 +12,7 @@
 #include <glib.h>
 
 #include "fuzz_input.hpp"
-#include "pravela/shell/download_names.hpp"
+#include "pravela/shell/rules/desktop/download_names.hpp"
 
 namespace pravela {
 namespace {

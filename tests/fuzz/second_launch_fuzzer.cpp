@@ -29,7 +29,7 @@
 #include "core/startup.hpp"
 #include "fuzz_input.hpp"
 #include "pravela/config/config.hpp"
-#include "pravela/shell/deep_links.hpp"
+#include "pravela/shell/plumbing/deep_links.hpp"
 #include "pravela/shell/fake/fake_shell.hpp"
 
 namespace pravela {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "pravela/shell/app_assembly.hpp"
-#include "pravela/shell/app_lifecycle.hpp"
+#include "pravela/shell/plumbing/app_assembly.hpp"
+#include "pravela/shell/plumbing/app_lifecycle.hpp"
 #include "pravela/shell/fake/fake_shell.hpp"
-#include "pravela/shell/window_entries.hpp"
-#include "pravela/shell/window_specs.hpp"
+#include "pravela/shell/plumbing/window_entries.hpp"
+#include "pravela/shell/rules/window/window_specs.hpp"
 
 namespace pravela::shell {
 namespace {

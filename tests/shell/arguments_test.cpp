@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "pravela/shell/arguments.hpp"
+#include "pravela/shell/plumbing/arguments.hpp"
 
 namespace pravela::shell {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "pravela/shell/asking_document.hpp"
+#include "pravela/shell/rules/page/asking_document.hpp"
 
 namespace pravela::shell {
 namespace {

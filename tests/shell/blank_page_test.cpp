@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pravela/shell/blank_page.hpp"
+#include "pravela/shell/rules/page/blank_page.hpp"
 
 namespace pravela::shell {
 namespace {

@@ -2,7 +2,7 @@
 // shell's commands or the program's handler, and always exactly one answer.
 #include <gtest/gtest.h>
 
-#include "pravela/shell/arguments.hpp"
+#include "pravela/shell/plumbing/arguments.hpp"
 #include "pravela/shell/fake/fake_shell.hpp"
 
 namespace pravela::shell {

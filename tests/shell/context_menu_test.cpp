@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "pravela/shell/context_menu.hpp"
+#include "pravela/shell/rules/page/context_menu.hpp"
 
 namespace pravela::shell {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pravela/shell/crash_reload.hpp"
+#include "pravela/shell/rules/navigation/crash_reload.hpp"
 
 namespace pravela::shell {
 namespace {

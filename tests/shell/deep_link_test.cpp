@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "pravela/shell/deep_link.hpp"
+#include "pravela/shell/rules/desktop/deep_link.hpp"
 
 namespace pravela::shell {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pravela/shell/deep_links.hpp"
+#include "pravela/shell/plumbing/deep_links.hpp"
 #include "pravela/shell/fake/fake_shell.hpp"
 
 namespace pravela::shell {

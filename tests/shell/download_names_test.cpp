@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "pravela/shell/download_names.hpp"
+#include "pravela/shell/rules/desktop/download_names.hpp"
 
 namespace pravela::shell {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pravela/shell/handler_address.hpp"
+#include "pravela/shell/rules/desktop/handler_address.hpp"
 
 namespace pravela::shell {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pravela/shell/icon_choice.hpp"
+#include "pravela/shell/rules/window/icon_choice.hpp"
 
 namespace pravela::shell {
 namespace {

@@ -1,7 +1,7 @@
 // A minimum size the monitor cannot show is limited to its work area.
 #include <gtest/gtest.h>
 
-#include "pravela/shell/minimum_size.hpp"
+#include "pravela/shell/rules/window/minimum_size.hpp"
 
 namespace pravela::shell {
 namespace {

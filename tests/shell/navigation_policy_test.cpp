@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "pravela/shell/navigation_policy.hpp"
+#include "pravela/shell/rules/navigation/navigation_policy.hpp"
 
 namespace pravela::shell {
 namespace {

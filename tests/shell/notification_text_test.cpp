@@ -1,4 +1,4 @@
-#include "pravela/shell/notification_text.hpp"
+#include "pravela/shell/rules/desktop/notification_text.hpp"
 
 #include <gtest/gtest.h>
 

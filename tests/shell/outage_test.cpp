@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "pravela/shell/outage.hpp"
-#include "pravela/shell/retry_after.hpp"
+#include "pravela/shell/rules/navigation/outage.hpp"
+#include "pravela/shell/rules/navigation/retry_after.hpp"
 
 namespace pravela::shell {
 namespace {

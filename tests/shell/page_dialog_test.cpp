@@ -1,7 +1,7 @@
 // A page's dialog names who speaks: the window for the program's own pages, the site otherwise.
 #include <gtest/gtest.h>
 
-#include "pravela/shell/page_dialog.hpp"
+#include "pravela/shell/rules/page/page_dialog.hpp"
 
 namespace pravela::shell {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "pravela/shell/permission_questions.hpp"
+#include "pravela/shell/rules/page/permission_questions.hpp"
 
 namespace pravela::shell {
 namespace {

@@ -2,7 +2,7 @@
 // tested with the configuration.
 #include <gtest/gtest.h>
 
-#include "pravela/shell/permissions.hpp"
+#include "pravela/shell/plumbing/permissions.hpp"
 
 namespace pravela::shell {
 namespace {

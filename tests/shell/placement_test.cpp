@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pravela/shell/placement.hpp"
+#include "pravela/shell/rules/window/placement.hpp"
 
 namespace pravela::shell {
 namespace {

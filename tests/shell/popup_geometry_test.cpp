@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "pravela/shell/popup_geometry.hpp"
+#include "pravela/shell/rules/window/popup_geometry.hpp"
 
 namespace pravela::shell {
 namespace {

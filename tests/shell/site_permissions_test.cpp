@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pravela/shell/site_permissions.hpp"
+#include "pravela/shell/rules/page/site_permissions.hpp"
 
 namespace pravela::shell {
 namespace {

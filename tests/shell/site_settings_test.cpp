@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "pravela/shell/site_permissions.hpp"
+#include "pravela/shell/rules/page/site_permissions.hpp"
 
 namespace pravela::shell {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pravela/shell/spelling.hpp"
+#include "pravela/shell/rules/page/spelling.hpp"
 
 namespace pravela::shell {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pravela/shell/start_at_login.hpp"
+#include "pravela/shell/rules/desktop/start_at_login.hpp"
 
 namespace pravela::shell {
 namespace {

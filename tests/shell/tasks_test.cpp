@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 
 namespace pravela::shell {
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "pravela/shell/user_actions.hpp"
+#include "pravela/shell/rules/window/user_actions.hpp"
 
 namespace pravela::shell {
 namespace {

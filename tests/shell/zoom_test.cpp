@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pravela/shell/zoom.hpp"
+#include "pravela/shell/rules/page/zoom.hpp"
 
 namespace pravela::shell {
 namespace {

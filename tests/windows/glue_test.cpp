@@ -9,7 +9,7 @@
 
 #include "com_doubles.hpp"
 #include "common/wide.hpp"
-#include "pravela/shell/permissions.hpp"
+#include "pravela/shell/plumbing/permissions.hpp"
 #include "web/channel_protocol.hpp"
 #include "web/download_glue.hpp"
 #include "web/navigation_glue.hpp"

@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "internal.hpp"
-#include "pravela/shell/deep_link.hpp"
-#include "pravela/shell/start_at_login.hpp"
+#include "pravela/shell/rules/desktop/deep_link.hpp"
+#include "pravela/shell/rules/desktop/start_at_login.hpp"
 
 namespace pravela::shell::fake {
 namespace {

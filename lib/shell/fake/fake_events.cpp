@@ -1,6 +1,6 @@
 #include "internal.hpp"
-#include "pravela/shell/deep_link.hpp"
-#include "pravela/shell/permissions.hpp"
+#include "pravela/shell/rules/desktop/deep_link.hpp"
+#include "pravela/shell/plumbing/permissions.hpp"
 
 namespace pravela::shell::fake {
 

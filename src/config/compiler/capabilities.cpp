@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "pravela/shell/permissions.hpp"
+#include "pravela/shell/plumbing/permissions.hpp"
 #include "pravela/url/pattern.hpp"
 
 namespace pravela::config::compiler {

@@ -160,7 +160,7 @@ DRAG = (60, 40)  # how far a drag moves the pointer
 
 
 def refusal_text(command):
-    """The channel's refusal, as lib/shell/permissions.cpp words it."""
+    """The channel's refusal, as lib/shell/plumbing/permissions.cpp words it."""
     return f"command {command} not allowed"
 
 

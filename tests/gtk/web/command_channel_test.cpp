@@ -11,8 +11,8 @@
 #include <gtk/gtkunixprint.h>
 
 #include "harness.hpp"
-#include "pravela/shell/channel.hpp"
-#include "pravela/shell/permissions.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
+#include "pravela/shell/plumbing/permissions.hpp"
 
 namespace pravela::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "harness.hpp"
-#include "pravela/shell/context_menu.hpp"
-#include "pravela/shell/context_menu_labels.hpp"
+#include "pravela/shell/rules/page/context_menu.hpp"
+#include "pravela/shell/rules/page/context_menu_labels.hpp"
 
 namespace pravela::test {
 namespace {

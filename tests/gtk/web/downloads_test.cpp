@@ -12,7 +12,7 @@
 #include <glib/gstdio.h>
 
 #include "harness.hpp"
-#include "pravela/shell/download_names.hpp"
+#include "pravela/shell/rules/desktop/download_names.hpp"
 #include "web/downloads.hpp"
 
 namespace pravela::test {

@@ -7,7 +7,7 @@
 #include <glib.h>
 
 #include "common/gobject_ptr.hpp"
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 
 namespace pravela::shell::gtk {
 

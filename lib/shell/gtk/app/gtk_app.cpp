@@ -13,7 +13,7 @@
 #include "desktop/login_entry.hpp"
 #include "desktop/opener.hpp"
 #include "desktop/tray_menu.hpp"
-#include "pravela/shell/start_at_login.hpp"
+#include "pravela/shell/rules/desktop/start_at_login.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/site_settings_window.hpp"
 #include "web/windows.hpp"

@@ -16,10 +16,10 @@
 #include "desktop/status_notifier.hpp"
 #include "desktop/window_placement.hpp"
 #include "pravela/shell/app.hpp"
-#include "pravela/shell/app_assembly.hpp"
-#include "pravela/shell/app_lifecycle.hpp"
-#include "pravela/shell/deep_links.hpp"
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/plumbing/app_assembly.hpp"
+#include "pravela/shell/plumbing/app_lifecycle.hpp"
+#include "pravela/shell/plumbing/deep_links.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 #include "web/zoom_memory.hpp"
 
 namespace pravela::shell::gtk {

@@ -8,7 +8,7 @@
 
 #include "common/config_file.hpp"
 #include "common/gobject_ptr.hpp"
-#include "pravela/shell/start_at_login.hpp"
+#include "pravela/shell/rules/desktop/start_at_login.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gio/gio.h>
 
-#include "pravela/shell/notification_text.hpp"
+#include "pravela/shell/rules/desktop/notification_text.hpp"
 
 namespace pravela::shell::gtk {
 

@@ -11,7 +11,7 @@
 
 #include "desktop/notification_server.hpp"
 #include "pravela/shell/error.hpp"
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 
 namespace pravela::shell::gtk {
 

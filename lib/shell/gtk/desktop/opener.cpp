@@ -9,7 +9,7 @@
 
 #include "common/gobject_ptr.hpp"
 #include "common/guarded.hpp"
-#include "pravela/shell/handler_address.hpp"
+#include "pravela/shell/rules/desktop/handler_address.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

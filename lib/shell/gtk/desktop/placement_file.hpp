@@ -1,12 +1,12 @@
 // The window-placement file on disk: read, written atomically, and cleared of interrupted writes.
-// What it holds and how a remembered entry is applied are shared (pravela/shell/placement.hpp).
+// What it holds and how a remembered entry is applied are shared (pravela/shell/rules/window/placement.hpp).
 #pragma once
 
 #include <string>
 
 #include "common/config_file.hpp"  // remove_interrupted_writes
 #include "pravela/shell/error.hpp"
-#include "pravela/shell/placement.hpp"
+#include "pravela/shell/rules/window/placement.hpp"
 
 namespace pravela::shell::gtk {
 

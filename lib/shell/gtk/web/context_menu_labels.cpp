@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/gobject_ptr.hpp"
-#include "pravela/shell/context_menu_labels.hpp"
+#include "pravela/shell/rules/page/context_menu_labels.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "common/gobject_ptr.hpp"
 #include "common/no_replace_move.hpp"
-#include "pravela/shell/download_names.hpp"
+#include "pravela/shell/rules/desktop/download_names.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "common/gobject_ptr.hpp"
 #include "common/guarded.hpp"
-#include "pravela/shell/blank_page.hpp"
-#include "pravela/shell/download_names.hpp"
+#include "pravela/shell/rules/page/blank_page.hpp"
+#include "pravela/shell/rules/desktop/download_names.hpp"
 #include "pravela/url/url.hpp"
 #include "web/download_folder.hpp"
 

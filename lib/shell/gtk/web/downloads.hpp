@@ -14,7 +14,7 @@
 namespace pravela::shell::gtk {
 
 // The user's Downloads folder (XDG), else ~/Downloads; not created here. The names and places
-// inside it are the shell's rules (pravela/shell/download_names.hpp).
+// inside it are the shell's rules (pravela/shell/rules/desktop/download_names.hpp).
 std::string downloads_folder();
 
 // Takes a download over: the bytes go to a private folder beside the destination and the

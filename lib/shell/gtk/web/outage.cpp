@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "pravela/shell/site_permissions.hpp"
+#include "pravela/shell/rules/page/site_permissions.hpp"
 #include "pravela/url/url.hpp"
 #include "web/window_entry.hpp"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "pravela/shell/outage.hpp"
+#include "pravela/shell/rules/navigation/outage.hpp"
 
 namespace pravela::shell::gtk {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/gobject_ptr.hpp"
-#include "pravela/shell/channel.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
 #include "web-extension/protocol.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_table.hpp"

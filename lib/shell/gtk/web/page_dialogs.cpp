@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "pravela/shell/page_dialog.hpp"
-#include "pravela/shell/site_permissions.hpp"
+#include "pravela/shell/rules/page/page_dialog.hpp"
+#include "pravela/shell/rules/page/site_permissions.hpp"
 #include "web/window_entry.hpp"
 
 namespace pravela::shell::gtk {

@@ -1,6 +1,6 @@
 #include "web/page_documents.hpp"
 
-#include "pravela/shell/asking_document.hpp"
+#include "pravela/shell/rules/page/asking_document.hpp"
 #include "web/window_entry.hpp"
 
 namespace pravela::shell::gtk {

@@ -1,6 +1,6 @@
 // What the shell knows of the documents in a window's page besides the top one, so that a
 // request the engine does not attribute to a frame is judged as the document that may have made
-// it (pravela/shell/asking_document.hpp). The web-process extension reports each frame document
+// it (pravela/shell/rules/page/asking_document.hpp). The web-process extension reports each frame document
 // of another origin than the top's before its scripts run. A page restored from the page cache
 // brings its frames back without a new report: what was seen is kept with its history item.
 #pragma once

@@ -1,5 +1,5 @@
 // The shell's own commands a page may be granted: moving and maximizing its window, printing.
-#include "pravela/shell/window_specs.hpp"
+#include "pravela/shell/rules/window/window_specs.hpp"
 #include "web/print_dialog.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_table.hpp"

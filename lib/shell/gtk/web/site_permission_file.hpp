@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pravela/shell/site_permissions.hpp"
+#include "pravela/shell/rules/page/site_permissions.hpp"
 
 namespace pravela::shell::gtk {
 

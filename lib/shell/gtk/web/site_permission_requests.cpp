@@ -8,8 +8,8 @@
 
 #include "common/gobject_ptr.hpp"
 #include "common/guarded.hpp"
-#include "pravela/shell/permission_questions.hpp"
-#include "pravela/shell/site_permissions.hpp"
+#include "pravela/shell/rules/page/permission_questions.hpp"
+#include "pravela/shell/rules/page/site_permissions.hpp"
 #include "web/page_documents.hpp"
 #include "web/site_permission_file.hpp"
 #include "web/window_entry.hpp"

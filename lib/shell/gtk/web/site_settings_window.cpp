@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/guarded.hpp"
-#include "pravela/shell/site_permissions.hpp"
+#include "pravela/shell/rules/page/site_permissions.hpp"
 #include "web/site_permission_file.hpp"
 
 namespace pravela::shell::gtk {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/gobject_ptr.hpp"
-#include "pravela/shell/site_permissions.hpp"
-#include "pravela/shell/spelling.hpp"
+#include "pravela/shell/rules/page/site_permissions.hpp"
+#include "pravela/shell/rules/page/spelling.hpp"
 #include "web/window_entry.hpp"
 
 namespace pravela::shell::gtk {

@@ -1,7 +1,7 @@
 #include "web/user_input.hpp"
 
-#include "pravela/shell/user_actions.hpp"
-#include "pravela/shell/zoom.hpp"
+#include "pravela/shell/rules/window/user_actions.hpp"
+#include "pravela/shell/rules/page/zoom.hpp"
 #include "web/find_bar.hpp"
 #include "web/print_dialog.hpp"
 #include "web/view_context_menu.hpp"

@@ -8,8 +8,8 @@
 
 #include "common/gobject_ptr.hpp"
 #include "common/guarded.hpp"
-#include "pravela/shell/context_menu.hpp"
-#include "pravela/shell/navigation_policy.hpp"
+#include "pravela/shell/rules/page/context_menu.hpp"
+#include "pravela/shell/rules/navigation/navigation_policy.hpp"
 #include "web-extension/protocol.hpp"
 #include "web/context_menu_labels.hpp"
 #include "web/window_entry.hpp"

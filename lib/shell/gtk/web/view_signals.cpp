@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "common/guarded.hpp"
-#include "pravela/shell/blank_page.hpp"
-#include "pravela/shell/crash_reload.hpp"
-#include "pravela/shell/navigation_policy.hpp"
-#include "pravela/shell/popup_geometry.hpp"
+#include "pravela/shell/rules/page/blank_page.hpp"
+#include "pravela/shell/rules/navigation/crash_reload.hpp"
+#include "pravela/shell/rules/navigation/navigation_policy.hpp"
+#include "pravela/shell/rules/window/popup_geometry.hpp"
 #include "web-extension/protocol.hpp"
 #include "web/outage.hpp"
 #include "web/page_calls.hpp"

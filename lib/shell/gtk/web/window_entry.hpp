@@ -10,11 +10,11 @@
 
 #include "common/context.hpp"
 #include "common/gobject_ptr.hpp"
-#include "pravela/shell/asking_document.hpp"
-#include "pravela/shell/crash_reload.hpp"
-#include "pravela/shell/navigation_policy.hpp"
+#include "pravela/shell/rules/page/asking_document.hpp"
+#include "pravela/shell/rules/navigation/crash_reload.hpp"
+#include "pravela/shell/rules/navigation/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
-#include "pravela/shell/window_entries.hpp"
+#include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/url/url.hpp"
 #include "web/outage.hpp"
 #include "web/placement_tracker.hpp"
@@ -138,6 +138,6 @@ void focus_view(WindowEntry& entry);
 guint32 present_time(const WindowEntry& entry);
 
 // The window listener's events and the close request it may cancel are the shell's
-// (send_window_event, request_close; pravela/shell/window_entries.hpp).
+// (send_window_event, request_close; pravela/shell/plumbing/window_entries.hpp).
 
 }  // namespace pravela::shell::gtk

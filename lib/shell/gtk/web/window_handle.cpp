@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/images.hpp"
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_table.hpp"

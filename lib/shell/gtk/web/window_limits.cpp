@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "common/guarded.hpp"
-#include "pravela/shell/minimum_size.hpp"
+#include "pravela/shell/rules/window/minimum_size.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

@@ -13,10 +13,10 @@
 
 #include "common/context.hpp"
 #include "pravela/shell/app.hpp"
-#include "pravela/shell/channel.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/window.hpp"
-#include "pravela/shell/window_entries.hpp"
+#include "pravela/shell/plumbing/window_entries.hpp"
 
 namespace pravela::shell::gtk {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "pravela/shell/tasks.hpp"
-#include "pravela/shell/window_specs.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
+#include "pravela/shell/rules/window/window_specs.hpp"
 #include "web/engine_tuning.hpp"
 #include "web/find_bar.hpp"
 #include "web/overlay_icon.hpp"

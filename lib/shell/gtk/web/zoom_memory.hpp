@@ -7,7 +7,7 @@
 
 #include <glib.h>
 
-#include "pravela/shell/zoom.hpp"
+#include "pravela/shell/rules/page/zoom.hpp"
 
 namespace pravela::shell::gtk {
 

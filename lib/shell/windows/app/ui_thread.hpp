@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 
 namespace pravela::shell::windows {
 

@@ -18,8 +18,8 @@
 #include "desktop/taskbar_overlay.hpp"
 #include "desktop/tray_icon.hpp"
 #include "desktop/window_placement.hpp"
-#include "pravela/shell/icon_choice.hpp"
-#include "pravela/shell/start_at_login.hpp"
+#include "pravela/shell/rules/window/icon_choice.hpp"
+#include "pravela/shell/rules/desktop/start_at_login.hpp"
 #include "web/web_environment.hpp"
 #include "web/windows.hpp"
 

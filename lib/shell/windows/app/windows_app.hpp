@@ -16,10 +16,10 @@
 #include "common/icons.hpp"
 #include "common/window_icons.hpp"
 #include "pravela/shell/app.hpp"
-#include "pravela/shell/app_assembly.hpp"
-#include "pravela/shell/app_lifecycle.hpp"
-#include "pravela/shell/deep_links.hpp"
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/plumbing/app_assembly.hpp"
+#include "pravela/shell/plumbing/app_lifecycle.hpp"
+#include "pravela/shell/plumbing/deep_links.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 
 namespace pravela::shell::windows {
 

@@ -11,8 +11,8 @@
 
 #include "pravela/shell/app.hpp"
 #include "pravela/shell/geometry.hpp"
-#include "pravela/shell/permissions.hpp"
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/plumbing/permissions.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 
 namespace pravela::shell::windows {
 

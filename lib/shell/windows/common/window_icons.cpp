@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/dpi.hpp"
-#include "pravela/shell/icon_choice.hpp"
+#include "pravela/shell/rules/window/icon_choice.hpp"
 
 namespace pravela::shell::windows {
 

@@ -13,7 +13,7 @@
 #include "common/icons.hpp"
 #include "desktop/notification_area.hpp"
 #include "pravela/shell/error.hpp"
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 
 namespace pravela::shell::windows {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "common/wide.hpp"
-#include "pravela/shell/handler_address.hpp"
+#include "pravela/shell/rules/desktop/handler_address.hpp"
 
 namespace pravela::shell::windows {
 namespace {

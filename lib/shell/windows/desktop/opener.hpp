@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "pravela/shell/error.hpp"
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 
 namespace pravela::shell::windows {
 

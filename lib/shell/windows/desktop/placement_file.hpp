@@ -1,13 +1,13 @@
 // The window-placement file on disk, on Windows: read with the same limits as everywhere (a small
 // regular file or nothing), written through a temporary file that replaces the old one only once
-// it is complete and flushed. What it holds is shared (pravela/shell/placement.hpp).
+// it is complete and flushed. What it holds is shared (pravela/shell/rules/window/placement.hpp).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "pravela/shell/error.hpp"
-#include "pravela/shell/placement.hpp"
+#include "pravela/shell/rules/window/placement.hpp"
 
 namespace pravela::shell::windows {
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "common/wide.hpp"
-#include "pravela/shell/start_at_login.hpp"
+#include "pravela/shell/rules/desktop/start_at_login.hpp"
 
 namespace pravela::shell::windows {
 namespace {

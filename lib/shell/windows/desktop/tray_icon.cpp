@@ -5,7 +5,7 @@
 #include <set>
 
 #include "common/wide.hpp"
-#include "pravela/shell/icon_choice.hpp"
+#include "pravela/shell/rules/window/icon_choice.hpp"
 
 namespace pravela::shell::windows {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "common/context.hpp"
 #include "pravela/shell/app.hpp"
-#include "pravela/shell/placement.hpp"
+#include "pravela/shell/rules/window/placement.hpp"
 
 namespace pravela::shell::windows {
 

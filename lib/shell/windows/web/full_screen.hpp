@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "pravela/shell/user_actions.hpp"
+#include "pravela/shell/rules/window/user_actions.hpp"
 
 namespace pravela::shell::windows {
 

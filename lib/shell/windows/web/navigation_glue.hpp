@@ -7,7 +7,7 @@
 
 #include "web/webview2.hpp"
 
-#include "pravela/shell/navigation_policy.hpp"
+#include "pravela/shell/rules/navigation/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
 
 namespace pravela::shell::windows {

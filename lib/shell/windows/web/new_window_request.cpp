@@ -1,7 +1,7 @@
 #include "web/new_window_request.hpp"
 
 #include "common/wide.hpp"
-#include "pravela/shell/blank_page.hpp"
+#include "pravela/shell/rules/page/blank_page.hpp"
 
 namespace pravela::shell::windows {
 

@@ -2,7 +2,7 @@
 
 #include "common/com_ptr.hpp"
 #include "common/wide.hpp"
-#include "pravela/shell/permissions.hpp"
+#include "pravela/shell/plumbing/permissions.hpp"
 #include "web/channel_protocol.hpp"
 
 namespace pravela::shell::windows {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "pravela/shell/channel.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
 #include "pravela/url/url.hpp"
 #include "web/page_documents.hpp"
 #include "web/webview2.hpp"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "pravela/shell/permissions.hpp"
-#include "pravela/shell/site_permissions.hpp"
+#include "pravela/shell/plumbing/permissions.hpp"
+#include "pravela/shell/rules/page/site_permissions.hpp"
 #include "pravela/url/url.hpp"
 #include "web/webview2.hpp"
 

@@ -6,8 +6,8 @@
 
 #include "common/wide.hpp"
 #include "desktop/known_folders.hpp"
-#include "pravela/shell/asking_document.hpp"
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/rules/page/asking_document.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 #include "web/channel_protocol.hpp"
 #include "web/com_callback.hpp"
 #include "web/download_glue.hpp"

@@ -11,10 +11,10 @@
 
 #include "common/com_ptr.hpp"
 #include "common/context.hpp"
-#include "pravela/shell/crash_reload.hpp"
-#include "pravela/shell/navigation_policy.hpp"
+#include "pravela/shell/rules/navigation/crash_reload.hpp"
+#include "pravela/shell/rules/navigation/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
-#include "pravela/shell/window_entries.hpp"
+#include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/url/url.hpp"
 #include "web/new_window_request.hpp"
 #include "web/page_documents.hpp"
@@ -82,6 +82,6 @@ void fit_view(WindowEntry& entry);
 void focus_view(WindowEntry& entry);
 
 // The window listener's events and the close request it may cancel are the shell's
-// (send_window_event, request_close; pravela/shell/window_entries.hpp).
+// (send_window_event, request_close; pravela/shell/plumbing/window_entries.hpp).
 
 }  // namespace pravela::shell::windows

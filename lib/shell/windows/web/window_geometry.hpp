@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "pravela/shell/geometry.hpp"
-#include "pravela/shell/placement.hpp"
+#include "pravela/shell/rules/window/placement.hpp"
 
 namespace pravela::shell::windows {
 

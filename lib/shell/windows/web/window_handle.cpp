@@ -5,7 +5,7 @@
 #include "common/icons.hpp"
 #include "common/wide.hpp"
 #include "desktop/taskbar_overlay.hpp"
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_geometry.hpp"
 #include "web/windows.hpp"

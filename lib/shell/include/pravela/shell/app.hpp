@@ -14,7 +14,7 @@
 #include "pravela/shell/command.hpp"
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/geometry.hpp"
-#include "pravela/shell/permissions.hpp"
+#include "pravela/shell/plumbing/permissions.hpp"
 #include "pravela/shell/state.hpp"
 #include "pravela/shell/tray.hpp"
 #include "pravela/shell/window.hpp"
@@ -62,7 +62,7 @@ class App {
 
   // Starting with the user's session (UI thread): whether the system's login entry for the
   // program is there and on, and the switch, which writes or removes it. Whether this process
-  // was started by that entry (its own command line; pravela/shell/start_at_login.hpp).
+  // was started by that entry (its own command line; pravela/shell/rules/desktop/start_at_login.hpp).
   virtual Result<bool> starts_at_login() = 0;
   virtual Status set_starts_at_login(bool on) = 0;
   virtual bool started_at_login() = 0;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pravela/shell/arguments.hpp"
+#include "pravela/shell/plumbing/arguments.hpp"
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/window.hpp"
 

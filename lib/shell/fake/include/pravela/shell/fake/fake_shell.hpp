@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "pravela/shell/app.hpp"
-#include "pravela/shell/channel.hpp"
-#include "pravela/shell/tasks.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
+#include "pravela/shell/plumbing/tasks.hpp"
 
 namespace pravela::shell::fake {
 

@@ -1,0 +1,38 @@
+#include "pravela/shell/rules/page/page_dialog.hpp"
+
+namespace pravela::shell {
+namespace {
+
+// As browsers word it, so the user reads who speaks before what is said.
+std::string title_for(std::string_view window_title, const DialogAsker& asker) {
+  if (asker.own_page) return std::string(window_title);
+  if (asker.site.empty()) return "Uma página diz";
+  return asker.site + " diz";
+}
+
+}  // namespace
+
+PageDialogText page_dialog_text(PageDialogKind kind, std::string_view window_title,
+                                const DialogAsker& asker, std::string_view page_message) {
+  PageDialogText text{.title = title_for(window_title, asker),
+                      .message = std::string(page_message),
+                      .accept_label = "OK",
+                      .cancel_label = "Cancelar"};
+  switch (kind) {
+    case PageDialogKind::Alert:
+      text.cancel_label.clear();
+      break;
+    case PageDialogKind::Confirm:
+    case PageDialogKind::Prompt:
+      break;
+    case PageDialogKind::LeavePage:
+      // Engines ignore the page's own text here, so a page cannot word the question.
+      text.message = "Deseja sair desta página? As alterações que você fez podem não ser salvas.";
+      text.accept_label = "Sair da página";
+      text.cancel_label = "Ficar";
+      break;
+  }
+  return text;
+}
+
+}  // namespace pravela::shell

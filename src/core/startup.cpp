@@ -14,6 +14,7 @@
 #include "pravela/config/config.hpp"
 #include "pravela/config/permission_table.hpp"
 #include "pravela_resources.hpp"
+#include "texts/product_texts.hpp"
 
 namespace pravela::core {
 namespace {
@@ -70,6 +71,7 @@ shell::ShellConfig shell_config() {
   for (std::string_view name : kApplicationIconResources) {
     if (auto icon = resources::find(name)) shell_config.window_icon_pngs.push_back(*icon);
   }
+  shell_config.texts = &texts::product_texts();
   return shell_config;
 }
 

@@ -1,6 +1,7 @@
 // The desktop commands as a panel page reaches them: through the channel of the fake shell, with
 // this build's permission table, so argument errors are the channel's own.
 #include "bridge/desktop_commands.hpp"
+#include "support/product_texts_in_tests.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@
 #include "bridge/notification_limiter.hpp"
 #include "pravela/config/config.hpp"
 #include "pravela/config/permission_table.hpp"
-#include "pravela/shell/plumbing/channel.hpp"
 #include "pravela/shell/fake/fake_shell.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
 
 namespace pravela::bridge {
 namespace {
@@ -32,7 +33,8 @@ class DesktopCommands : public ::testing::Test {
   void SetUp() override {
     builder.state().manage(limiter);
     builder.set_command_handler(run_desktop_command);
-    ASSERT_TRUE(builder.build(shell::ShellConfig{}, config::permission_table()));
+    ASSERT_TRUE(builder.build(pravela::test_support::config_with_texts(),
+                              config::permission_table()));
     shell::WindowSpec spec;
     spec.label = std::string(config::kMainWindowLabel);
     spec.initial_url = *url::parse(config::kPanelUrl);

@@ -12,13 +12,13 @@ add_executable(pravela_gtk_app_unit_tests "${app_dir}/placement_file_test.cpp"
                                           "${app_dir}/images_test.cpp")
 target_include_directories(pravela_gtk_app_unit_tests PRIVATE
                            "${CMAKE_SOURCE_DIR}/lib/shell/gtk")
-target_link_libraries(pravela_gtk_app_unit_tests PRIVATE pravela_shell_gtk
+target_link_libraries(pravela_gtk_app_unit_tests PRIVATE pravela_test_texts pravela_shell_gtk
                       PkgConfig::PRAVELA_GTK_APP_TEST_DEPS GTest::gtest_main)
 pravela_warnings(pravela_gtk_app_unit_tests)
 gtest_discover_tests(pravela_gtk_app_unit_tests PROPERTIES LABELS "gtk;unit")
 
 add_executable(pravela_gtk_app_driver "${app_dir}/driver.cpp")
-target_link_libraries(pravela_gtk_app_driver PRIVATE pravela_shell_gtk
+target_link_libraries(pravela_gtk_app_driver PRIVATE pravela_test_texts pravela_shell_gtk
                       nlohmann_json::nlohmann_json)
 pravela_warnings(pravela_gtk_app_driver)
 # The shell looks for its web-process extension next to the executable.

@@ -11,7 +11,7 @@ add_executable(pravela_gtk_web_unit_tests "${web_dir}/download_folder_test.cpp"
                                           "${web_dir}/placement_tracker_test.cpp"
                                           "${web_dir}/private_folders_test.cpp")
 target_include_directories(pravela_gtk_web_unit_tests PRIVATE "${CMAKE_SOURCE_DIR}/lib/shell/gtk")
-target_link_libraries(pravela_gtk_web_unit_tests PRIVATE pravela_shell_gtk
+target_link_libraries(pravela_gtk_web_unit_tests PRIVATE pravela_test_texts pravela_shell_gtk
                       PkgConfig::PRAVELA_GTK_WEB_TEST_DEPS GTest::gtest_main)
 pravela_warnings(pravela_gtk_web_unit_tests)
 gtest_discover_tests(pravela_gtk_web_unit_tests PROPERTIES LABELS "gtk;unit")
@@ -33,7 +33,7 @@ add_executable(pravela_gtk_web_smoke
 )
 target_include_directories(pravela_gtk_web_smoke PRIVATE "${CMAKE_SOURCE_DIR}/lib/shell/gtk"
                                                    "${CMAKE_SOURCE_DIR}/tests/tools")
-target_link_libraries(pravela_gtk_web_smoke PRIVATE pravela_shell_gtk
+target_link_libraries(pravela_gtk_web_smoke PRIVATE pravela_test_texts pravela_shell_gtk
                       PkgConfig::PRAVELA_GTK_WEB_TEST_DEPS GTest::gtest nlohmann_json::nlohmann_json)
 target_compile_definitions(pravela_gtk_web_smoke PRIVATE
                            PRAVELA_TEST_ICON="${CMAKE_SOURCE_DIR}/icons/app-256.png")
@@ -70,7 +70,7 @@ set_tests_properties(gtk_web_MissingExtension PROPERTIES
 add_executable(pravela_gtk_engine_tuning_test "${web_dir}/engine_tuning_test.cpp")
 target_include_directories(pravela_gtk_engine_tuning_test PRIVATE
                            "${CMAKE_SOURCE_DIR}/lib/shell/gtk")
-target_link_libraries(pravela_gtk_engine_tuning_test PRIVATE pravela_shell_gtk
+target_link_libraries(pravela_gtk_engine_tuning_test PRIVATE pravela_test_texts pravela_shell_gtk
                       PkgConfig::PRAVELA_GTK_WEB_TEST_DEPS GTest::gtest)
 pravela_warnings(pravela_gtk_engine_tuning_test)
 add_test(NAME gtk_web_EngineTuning

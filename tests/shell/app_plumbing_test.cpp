@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "pravela/shell/fake/fake_shell.hpp"
 #include "pravela/shell/plumbing/app_assembly.hpp"
 #include "pravela/shell/plumbing/app_lifecycle.hpp"
-#include "pravela/shell/fake/fake_shell.hpp"
 #include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/shell/rules/window/window_specs.hpp"
+#include "support/product_texts_in_tests.hpp"
 
 namespace pravela::shell {
 namespace {
@@ -46,15 +47,23 @@ TEST(AssemblingBuilder, HandsOverWhatWasSetOnce) {
   TestBuilder builder({"prog", "--flag"});
   builder.install(OpenerFacility{});
   builder.set_setup([](App&) -> Status { return fail("from the hook"); });
-  Result<AppAssembly> first = builder.take_assembly();
+  const ShellConfig config = pravela::test_support::config_with_texts();
+  Result<AppAssembly> first = builder.take_assembly(config);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->argv, (std::vector<std::string>{"prog", "--flag"}));
   ASSERT_EQ(first->facilities.size(), 1u);
   FakeApp app;
   EXPECT_EQ(first->setup(app).error().text, "from the hook");
-  Result<AppAssembly> second = builder.take_assembly();
+  Result<AppAssembly> second = builder.take_assembly(config);
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error().text, "the application is already built");
+}
+
+TEST(AssemblingBuilder, AProgramThatGivesNoTextsCannotStart) {
+  TestBuilder builder({"prog"});
+  Result<AppAssembly> taken = builder.take_assembly(ShellConfig{});
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error().text, "the program gave the shell no texts to show");
 }
 
 TEST(LoopRunner, RunsTheLoopOnce) {

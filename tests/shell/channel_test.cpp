@@ -2,8 +2,9 @@
 // shell's commands or the program's handler, and always exactly one answer.
 #include <gtest/gtest.h>
 
-#include "pravela/shell/plumbing/arguments.hpp"
 #include "pravela/shell/fake/fake_shell.hpp"
+#include "pravela/shell/plumbing/arguments.hpp"
+#include "support/product_texts_in_tests.hpp"
 
 namespace pravela::shell {
 namespace {
@@ -57,7 +58,7 @@ class ChannelTest : public ::testing::Test {
     builder.set_command_handler(
         [this](App& app, const CommandCall& call) { return program.handle(app, call); });
     builder.set_ui_thread_commands({"echo"});
-    ASSERT_TRUE(builder.build(ShellConfig{}, test_table()));
+    ASSERT_TRUE(builder.build(pravela::test_support::config_with_texts(), test_table()));
     using Window = std::pair<std::string_view, std::string_view>;
     for (auto [label, address] :
          {Window{"main", kPanelPage}, Window{"backoffice", "https://backoffice.pravela.test/"}}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pravela/shell/fake/fake_shell.hpp"
+#include "support/product_texts_in_tests.hpp"
 
 namespace pravela::shell::fake {
 namespace {
@@ -79,7 +80,7 @@ TEST(FakeWindow, InjectedFailuresAnswerTheirTextAndLeaveTheStateAlone) {
 
 TEST(FakeWindow, HandlesResolveTheirLabelAtEveryCall) {
   FakeAppBuilder builder;
-  ASSERT_TRUE(builder.build(ShellConfig{}, PermissionTable{}));
+  ASSERT_TRUE(builder.build(pravela::test_support::config_with_texts(), PermissionTable{}));
   FakeApp& app = builder.app();
   auto first = *app.build_window(spec("popup-0"));
   EXPECT_FALSE(app.build_window(spec("popup-0")));  // labels are unique
@@ -105,7 +106,7 @@ TEST(FakeApp, AListenerThatCancelsTheCloseKeepsTheWindow) {
       ASSERT_TRUE(window.hide());
     }
   });
-  ASSERT_TRUE(builder.build(ShellConfig{}, PermissionTable{}));
+  ASSERT_TRUE(builder.build(pravela::test_support::config_with_texts(), PermissionTable{}));
   FakeApp& app = builder.app();
   ASSERT_TRUE(app.build_window(spec("main")));
   app.fire_window_event("main", WindowEventKind::CloseRequested);
@@ -184,7 +185,7 @@ TEST(FakeAppBuilder, ASecondProcessForwardsItsCommandLineAndRunsNothing) {
   });
   builder.set_command_line({"pravela-desktop", "pravela://panel/a"}, "/home/u");
   builder.set_other_instance_running(true);
-  auto runner = builder.build(ShellConfig{}, PermissionTable{});
+  auto runner = builder.build(pravela::test_support::config_with_texts(), PermissionTable{});
   ASSERT_TRUE(runner);
   EXPECT_EQ((*runner)->run(), 0);
   EXPECT_FALSE(setup_ran);
@@ -201,14 +202,14 @@ TEST(FakeAppBuilder, AFailingSetupEndsTheRunWithTheShellsMessage) {
     (void)app.build_window(spec("main"));
     return fail("tray unavailable");
   });
-  auto runner = builder.build(ShellConfig{}, PermissionTable{});
+  auto runner = builder.build(pravela::test_support::config_with_texts(), PermissionTable{});
   ASSERT_TRUE(runner);
   EXPECT_EQ((*runner)->run(), 1);
   EXPECT_EQ(builder.app().fatal_message(), "Failed to setup app: tray unavailable");
 
   FakeAppBuilder broken;
   broken.fail_build("no display");
-  auto failed = broken.build(ShellConfig{}, PermissionTable{});
+  auto failed = broken.build(pravela::test_support::config_with_texts(), PermissionTable{});
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().text, "no display");
 }
@@ -226,7 +227,7 @@ TEST(FakeApp, SecondLaunchAnnouncesItsDeepLinkBeforeTheGuardsCallback) {
     app.on_deep_link([&](App&, std::string_view payload) { seen.emplace_back(payload); });
     return {};
   });
-  ShellConfig config;
+  ShellConfig config = pravela::test_support::config_with_texts();
   config.deep_link_schemes = {"pravela"};
   auto runner = builder.build(config, PermissionTable{});
   ASSERT_TRUE(runner);

@@ -22,6 +22,7 @@
 #include "common/wide.hpp"
 #include "desktop/notification_area.hpp"
 #include "desktop/taskbar_overlay.hpp"
+#include "texts/product_texts.hpp"
 
 using namespace pravela;
 using namespace pravela::shell;
@@ -270,7 +271,8 @@ int main() {
   ShellConfig config{.identifier = id != nullptr ? id : "test.pravela.driver",
                      .product_name = "Pravela",
                      .deep_link_schemes = {"pravela"},
-                     .window_icon_pngs = {}};
+                     .window_icon_pngs = {},
+                     .texts = &texts::product_texts()};
   Result<std::unique_ptr<Runner>> runner = builder->build(config, PermissionTable{});
   if (!runner) {
     std::cerr << "build failed: " << runner.error().text << std::endl;

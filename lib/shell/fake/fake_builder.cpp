@@ -1,5 +1,7 @@
 #include "internal.hpp"
 
+#include "pravela/shell/plumbing/app_assembly.hpp"
+
 namespace pravela::shell::fake {
 
 FakeAppBuilder::FakeAppBuilder() : app_(std::make_shared<FakeApp>()) {}
@@ -37,6 +39,7 @@ void FakeAppBuilder::set_command_line(std::vector<std::string> argv, std::string
 Result<std::unique_ptr<Runner>> FakeAppBuilder::build(const ShellConfig& config,
                                                       PermissionTable permissions) {
   if (build_failure_) return fail(*build_failure_);
+  if (Status texts = install_texts(config); !texts) return failure_of(texts);
   config_ = config;
   permissions_ = permissions;
   bool guarded = false;

@@ -30,8 +30,15 @@ void AssemblingBuilder::set_window_listener(WindowListener listener) {
   assembly_.window_listener = std::move(listener);
 }
 
-Result<AppAssembly> AssemblingBuilder::take_assembly() {
+Status install_texts(const ShellConfig& config) {
+  if (config.texts == nullptr) return fail("the program gave the shell no texts to show");
+  use_texts(*config.texts);
+  return {};
+}
+
+Result<AppAssembly> AssemblingBuilder::take_assembly(const ShellConfig& config) {
   if (taken_) return fail("the application is already built");
+  if (Status texts = install_texts(config); !texts) return failure_of(texts);
   taken_ = true;
   return std::move(assembly_);
 }

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "pravela/shell/gtk/gtk_shell.hpp"
+#include "texts/product_texts.hpp"
 
 using namespace pravela;
 using namespace pravela::shell;
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
   ShellConfig config;
   config.identifier = env("DRIVER_ID", "test.pravela.driver");
   config.product_name = "Driver";
+  config.texts = &texts::product_texts();
   config.deep_link_schemes = {"pravela"};
   std::string icon_paths = env("DRIVER_ICON");
   for (std::size_t start = 0; start < icon_paths.size();) {

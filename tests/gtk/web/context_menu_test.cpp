@@ -49,7 +49,7 @@ gboolean record_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitH
 
 // Every text the menu may show: the program's own.
 std::set<std::string> program_texts() {
-  std::set<std::string> texts{std::string(shell::kOpenLinkText)};
+  std::set<std::string> texts{std::string(shell::text(shell::Text::MenuOpenLink))};
   for (int i = 0; i <= static_cast<int>(shell::MenuAction::SpellingGuess); ++i) {
     auto label = shell::menu_action_label(static_cast<shell::MenuAction>(i));
     if (label) texts.emplace(*label);

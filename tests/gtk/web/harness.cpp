@@ -1,4 +1,5 @@
 #include "harness.hpp"
+#include "texts/product_texts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -319,7 +320,8 @@ int main(int argc, char** argv) {
   shell::ShellConfig config{.identifier = "test.pravela.webshell",
                             .product_name = "Pravela",
                             .deep_link_schemes = {},
-                            .window_icon_pngs = {icon}};
+                            .window_icon_pngs = {icon},
+                            .texts = &texts::product_texts()};
   auto runner = builder->build(config, test_table(a.origin()));
   if (!runner) {
     std::cerr << "the shell did not start: " << runner.error().text << std::endl;

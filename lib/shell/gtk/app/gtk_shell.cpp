@@ -13,7 +13,7 @@ class GtkAppBuilder final : public AssemblingBuilder {
 
   Result<std::unique_ptr<Runner>> build(const ShellConfig& config,
                                         PermissionTable permissions) override {
-    Result<AppAssembly> assembly = take_assembly();
+    Result<AppAssembly> assembly = take_assembly(config);
     if (!assembly) return failure_of(assembly);
     Result<GtkApp*> app = GtkApp::start(std::move(*assembly), config, std::move(permissions));
     if (!app) return failure_of(app);

@@ -3,17 +3,12 @@
 #include <string>
 
 #include "common/gobject_ptr.hpp"
+#include "pravela/shell/texts.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
 
 constexpr char kBarKey[] = "pravela-find-bar";
-
-constexpr char kPlaceholderText[] = "Localizar na página";
-constexpr char kPreviousText[] = "Resultado anterior (Shift+Enter)";
-constexpr char kNextText[] = "Próximo resultado (Enter)";
-constexpr char kCloseText[] = "Fechar (Esc)";
-constexpr char kNoMatchText[] = "Nenhum resultado";
 
 constexpr guint kFindOptions =
     WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
@@ -63,15 +58,15 @@ bool has_text(const FindBar& bar) {
 
 void on_found(WebKitFindController*, guint matches, gpointer data) noexcept {
   auto& bar = *static_cast<FindBar*>(data);
-  std::string text = matches == 1 ? std::string("1 resultado")
+  std::string text = matches == 1 ? std::string(shell::text(Text::FindOneMatch))
                      : matches >= kMaxCounted
-                         ? "mais de " + std::to_string(kMaxCounted) + " resultados"
-                         : std::to_string(matches) + " resultados";
+                         ? filled(Text::FindTooMany, {std::to_string(kMaxCounted)})
+                         : filled(Text::FindMatches, {std::to_string(matches)});
   show_count(bar, text, false);
 }
 
 void on_not_found(WebKitFindController*, gpointer data) noexcept {
-  show_count(*static_cast<FindBar*>(data), kNoMatchText, true);
+  show_count(*static_cast<FindBar*>(data), std::string(text(Text::FindNoMatch)), true);
 }
 
 void on_search_changed(GtkSearchEntry*, gpointer data) noexcept {
@@ -123,7 +118,8 @@ GtkWidget* icon_button(const char* icon, const char* tooltip, GCallback clicked,
 
 GtkWidget* build_bar(FindBar* bar) {
   GtkWidget* entry = gtk_search_entry_new();
-  gtk_entry_set_placeholder_text(GTK_ENTRY(entry), kPlaceholderText);
+  gtk_entry_set_placeholder_text(GTK_ENTRY(entry),
+                                 std::string(text(Text::FindPlaceholder)).c_str());
   gtk_entry_set_width_chars(GTK_ENTRY(entry), 24);
   bar->entry = GTK_ENTRY(entry);
   g_signal_connect(entry, "search-changed", G_CALLBACK(on_search_changed), bar);
@@ -141,12 +137,15 @@ GtkWidget* build_bar(FindBar* bar) {
 
   GtkWidget* arrows = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(arrows), GTK_STYLE_CLASS_LINKED);
-  gtk_container_add(GTK_CONTAINER(arrows), icon_button("go-up-symbolic", kPreviousText,
-                                                       G_CALLBACK(on_previous_clicked), bar));
   gtk_container_add(GTK_CONTAINER(arrows),
-                    icon_button("go-down-symbolic", kNextText, G_CALLBACK(on_next_clicked), bar));
+                    icon_button("go-up-symbolic", std::string(text(Text::FindPrevious)).c_str(),
+                                G_CALLBACK(on_previous_clicked), bar));
+  gtk_container_add(GTK_CONTAINER(arrows),
+                    icon_button("go-down-symbolic", std::string(text(Text::FindNext)).c_str(),
+                                G_CALLBACK(on_next_clicked), bar));
   GtkWidget* close =
-      icon_button("window-close-symbolic", kCloseText, G_CALLBACK(on_close_clicked), bar);
+      icon_button("window-close-symbolic", std::string(text(Text::FindClose)).c_str(),
+                  G_CALLBACK(on_close_clicked), bar);
   gtk_button_set_relief(GTK_BUTTON(close), GTK_RELIEF_NONE);
 
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);

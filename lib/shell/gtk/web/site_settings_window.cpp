@@ -7,18 +7,12 @@
 
 #include "common/guarded.hpp"
 #include "pravela/shell/rules/page/site_permissions.hpp"
+#include "pravela/shell/texts.hpp"
 #include "web/site_permission_file.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
 
-constexpr char kTitle[] = "Permissões dos sites";
-constexpr char kIntro[] =
-    "As respostas que você deu aos pedidos dos sites ficam guardadas aqui. Mude uma resposta ou "
-    "esqueça-a: o site perguntará de novo no próximo pedido.";
-constexpr char kNothingKept[] = "Nenhuma resposta guardada: nenhum site pediu permissão ainda.";
-constexpr char kForget[] = "Esquecer";
-constexpr char kClose[] = "_Fechar";
 constexpr int kAllowRow = 0;
 constexpr int kDenyRow = 1;
 
@@ -100,13 +94,17 @@ void fill(GtkWidget* list, const std::string& identifier) {
 
   std::vector<SiteSetting> settings = SitePermissionFile::of(identifier).settings();
   if (settings.empty()) {
-    gtk_grid_attach(GTK_GRID(list), label(kNothingKept), 0, 0, 4, 1);
+    gtk_grid_attach(GTK_GRID(list), label(std::string(text(Text::SiteSettingsNothingKept))), 0, 0,
+                    4, 1);
     gtk_widget_show_all(list);
     return;
   }
-  gtk_grid_attach(GTK_GRID(list), label("Site", true), 0, 0, 1, 1);
-  gtk_grid_attach(GTK_GRID(list), label("Permissão", true), 1, 0, 1, 1);
-  gtk_grid_attach(GTK_GRID(list), label("Resposta", true), 2, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(list), label(std::string(text(Text::SiteSettingsSite)), true), 0, 0, 1,
+                  1);
+  gtk_grid_attach(GTK_GRID(list), label(std::string(text(Text::SiteSettingsKind)), true), 1, 0, 1,
+                  1);
+  gtk_grid_attach(GTK_GRID(list), label(std::string(text(Text::SiteSettingsAnswer)), true), 2, 0, 1,
+                  1);
   int row = 1;
   GtkWidget* first_choice = nullptr;
   for (const SiteSetting& setting : settings) {
@@ -118,7 +116,8 @@ void fill(GtkWidget* list, const std::string& identifier) {
     GtkWidget* choice = answer_choice(identifier, setting);
     if (first_choice == nullptr) first_choice = choice;
     gtk_grid_attach(GTK_GRID(list), choice, 2, row, 1, 1);
-    GtkWidget* forget = gtk_button_new_with_label(kForget);
+    GtkWidget* forget =
+        gtk_button_new_with_label(std::string(text(Text::SiteSettingsForget)).c_str());
     attach_target(forget, identifier, setting);
     g_signal_connect(forget, "clicked", G_CALLBACK(on_forget), list);
     gtk_grid_attach(GTK_GRID(list), forget, 3, row, 1, 1);
@@ -139,14 +138,14 @@ void on_close(GtkButton*, gpointer window) noexcept {
 
 GtkWidget* build_window(const std::string& identifier) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), kTitle);
+  gtk_window_set_title(GTK_WINDOW(window), std::string(text(Text::SiteSettingsTitle)).c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), 560, 360);
   gtk_window_set_role(GTK_WINDOW(window), "site-settings");
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
 
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(content), 16);
-  GtkWidget* intro = label(kIntro);
+  GtkWidget* intro = label(std::string(text(Text::SiteSettingsIntro)));
   gtk_label_set_line_wrap(GTK_LABEL(intro), TRUE);
   gtk_box_pack_start(GTK_BOX(content), intro, FALSE, FALSE, 0);
 
@@ -163,7 +162,8 @@ GtkWidget* build_window(const std::string& identifier) {
 
   GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
   gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
-  GtkWidget* close = gtk_button_new_with_mnemonic(kClose);
+  GtkWidget* close =
+      gtk_button_new_with_mnemonic(std::string(text(Text::SiteSettingsClose)).c_str());
   g_signal_connect(close, "clicked", G_CALLBACK(on_close), window);
   gtk_container_add(GTK_CONTAINER(buttons), close);
   gtk_box_pack_end(GTK_BOX(content), buttons, FALSE, FALSE, 0);

@@ -8,8 +8,9 @@
 
 #include "common/gobject_ptr.hpp"
 #include "common/guarded.hpp"
-#include "pravela/shell/rules/page/context_menu.hpp"
 #include "pravela/shell/rules/navigation/navigation_policy.hpp"
+#include "pravela/shell/rules/page/context_menu.hpp"
+#include "pravela/shell/texts.hpp"
 #include "web-extension/protocol.hpp"
 #include "web/context_menu_labels.hpp"
 #include "web/window_entry.hpp"
@@ -155,7 +156,7 @@ WebKitContextMenuItem* routed_open_link(WebKitWebView* view, const char* address
     y /= zoom;
   }
   return webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()),
-                                                   std::string(kOpenLinkText).c_str(),
+                                                   std::string(text(Text::MenuOpenLink)).c_str(),
                                                    g_variant_new("(sdd)", address, x, y));
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "pravela/shell/rules/navigation/retry_after.hpp"
+#include "pravela/shell/texts.hpp"
 
 #include "pravela/url/url.hpp"
 
@@ -12,16 +13,14 @@ namespace {
 
 // What the texts call the page, by whose it is.
 struct PageNames {
-  std::string_view heading;
-  std::string_view unsafe_heading;
-  std::string_view not_opened;  // ends the certificate's reason
+  Text heading;
+  Text unsafe_heading;
+  Text not_opened;  // ends the certificate's reason
 };
-constexpr PageNames kProgramPage{"Não foi possível abrir o painel",
-                                 "A conexão com o painel não é segura", "o painel não será aberto"};
-constexpr PageNames kOtherPage{"Não foi possível abrir a página",
-                               "A conexão com a página não é segura", "a página não será aberta"};
-
-constexpr std::string_view kWayBackLabel = "Voltar ao painel";
+constexpr PageNames kProgramPage{Text::PanelFailedHeading, Text::PanelUnsafeHeading,
+                                 Text::PanelNotOpened};
+constexpr PageNames kOtherPage{Text::PageFailedHeading, Text::PageUnsafeHeading,
+                               Text::PageNotOpened};
 
 constexpr std::chrono::seconds kFirstRetry{5};
 constexpr std::chrono::seconds kLongestRetry{60};
@@ -31,28 +30,24 @@ constexpr std::chrono::seconds kLongestRetryAfter{std::chrono::hours(1)};
 constexpr int kPassingServerErrors[] = {500, 502, 503, 504};
 
 std::string reason_for(LoadFailureKind kind, std::string_view site, const PageNames& names) {
-  std::string name(site);
   switch (kind) {
     case LoadFailureKind::Refused:
-      return "O servidor " + name +
-             " recusou a conexão. Ele pode estar fora do ar ou em manutenção.";
+      return filled(Text::FailureRefused, {site});
     case LoadFailureKind::NameNotResolved:
-      return "O endereço " + name + " não foi encontrado. Verifique a sua conexão com a internet.";
+      return filled(Text::FailureNameNotResolved, {site});
     case LoadFailureKind::TimedOut:
-      return "O servidor " + name + " demorou demais para responder.";
+      return filled(Text::FailureTimedOut, {site});
     case LoadFailureKind::NetworkDown:
-      return "Sem conexão com a internet. Verifique a sua rede.";
+      return std::string(text(Text::FailureNetworkDown));
     case LoadFailureKind::ConnectionLost:
-      return "A conexão com " + name + " foi interrompida antes da resposta.";
+      return filled(Text::FailureConnectionLost, {site});
     case LoadFailureKind::Certificate:
-      return "Não foi possível confirmar a identidade de " + name +
-             ": o certificado do site não é válido. Para proteger os seus dados, " +
-             std::string(names.not_opened) + " enquanto isso não for corrigido.";
+      return filled(Text::FailureCertificate, {site, text(names.not_opened)});
     case LoadFailureKind::Other:
     case LoadFailureKind::Cancelled:
       break;
   }
-  return "Ocorreu um erro de rede ao acessar " + name + ".";
+  return filled(Text::FailureOther, {site});
 }
 
 std::string escaped(std::string_view text) {
@@ -110,11 +105,11 @@ std::optional<FailurePage> failure_page(LoadFailureKind kind, std::string_view s
   if (kind == LoadFailureKind::Cancelled) return std::nullopt;
   const PageNames& names = whose == FailedPage::Program ? kProgramPage : kOtherPage;
   const bool unsafe = kind == LoadFailureKind::Certificate;
-  std::string heading(unsafe ? names.unsafe_heading : names.heading);
+  std::string heading(text(unsafe ? names.unsafe_heading : names.heading));
   return FailurePage{.title = heading,
                      .heading = heading,
                      .reason = reason_for(kind, site, names),
-                     .retry_label = "Tentar novamente",
+                     .retry_label = std::string(text(Text::FailureRetry)),
                      .way_back = std::nullopt};
 }
 
@@ -133,8 +128,8 @@ std::string failure_page_html(const FailurePage& page, std::string_view failed_a
   html += "<a class=\"retry\" href=\"" + escaped(failed_address) + "\">" +
           escaped(page.retry_label) + "</a>";
   if (page.way_back) {
-    html += "<a class=\"back\" href=\"" + escaped(*page.way_back) + "\">" + escaped(kWayBackLabel) +
-            "</a>";
+    html += "<a class=\"back\" href=\"" + escaped(*page.way_back) + "\">" +
+            escaped(text(Text::FailureWayBack)) + "</a>";
   }
   html += "</main></body></html>";
   return html;

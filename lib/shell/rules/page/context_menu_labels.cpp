@@ -1,77 +1,79 @@
 #include "pravela/shell/rules/page/context_menu_labels.hpp"
 
+#include "pravela/shell/texts.hpp"
+
 namespace pravela::shell {
 
 std::optional<std::string_view> menu_action_label(MenuAction action) {
   switch (action) {
     case MenuAction::Back:
-      return "Voltar";
+      return text(Text::MenuBack);
     case MenuAction::Forward:
-      return "Avançar";
+      return text(Text::MenuForward);
     case MenuAction::Stop:
-      return "Parar";
+      return text(Text::MenuStop);
     case MenuAction::Reload:
-      return "Recarregar";
+      return text(Text::MenuReload);
     case MenuAction::CopyLinkAddress:
-      return "Copiar endereço do link";
+      return text(Text::MenuCopyLinkAddress);
     case MenuAction::CopyImage:
-      return "Copiar imagem";
+      return text(Text::MenuCopyImage);
     case MenuAction::CopyImageAddress:
-      return "Copiar endereço da imagem";
+      return text(Text::MenuCopyImageAddress);
     case MenuAction::CopyVideoAddress:
-      return "Copiar endereço do vídeo";
+      return text(Text::MenuCopyVideoAddress);
     case MenuAction::CopyAudioAddress:
-      return "Copiar endereço do áudio";
+      return text(Text::MenuCopyAudioAddress);
     case MenuAction::Play:
-      return "Reproduzir";
+      return text(Text::MenuPlay);
     case MenuAction::Pause:
-      return "Pausar";
+      return text(Text::MenuPause);
     case MenuAction::Mute:
-      return "Sem som";
+      return text(Text::MenuMute);
     case MenuAction::ShowControls:
-      return "Mostrar controles";
+      return text(Text::MenuShowControls);
     case MenuAction::Loop:
-      return "Repetir";
+      return text(Text::MenuLoop);
     case MenuAction::VideoFullScreen:
-      return "Tela cheia";
+      return text(Text::MenuVideoFullScreen);
     case MenuAction::Cut:
-      return "Recortar";
+      return text(Text::MenuCut);
     case MenuAction::Copy:
-      return "Copiar";
+      return text(Text::MenuCopy);
     case MenuAction::Paste:
-      return "Colar";
+      return text(Text::MenuPaste);
     case MenuAction::PasteAsPlainText:
-      return "Colar como texto simples";
+      return text(Text::MenuPasteAsPlainText);
     case MenuAction::Delete:
-      return "Excluir";
+      return text(Text::MenuDelete);
     case MenuAction::SelectAll:
-      return "Selecionar tudo";
+      return text(Text::MenuSelectAll);
     case MenuAction::InsertEmoji:
-      return "Inserir emoji";
+      return text(Text::MenuInsertEmoji);
     case MenuAction::InputMethods:
-      return "Métodos de entrada";
+      return text(Text::MenuInputMethods);
     case MenuAction::UnicodeControl:
-      return "Inserir caractere de controle Unicode";
+      return text(Text::MenuUnicodeControl);
     case MenuAction::NoGuessesFound:
-      return "Nenhuma sugestão";
+      return text(Text::MenuNoGuessesFound);
     case MenuAction::IgnoreSpelling:
-      return "Ignorar ortografia";
+      return text(Text::MenuIgnoreSpelling);
     case MenuAction::LearnSpelling:
-      return "Adicionar ao dicionário";
+      return text(Text::MenuLearnSpelling);
     case MenuAction::IgnoreGrammar:
-      return "Ignorar gramática";
+      return text(Text::MenuIgnoreGrammar);
     case MenuAction::Fonts:
-      return "Fonte";
+      return text(Text::MenuFonts);
     case MenuAction::Bold:
-      return "Negrito";
+      return text(Text::MenuBold);
     case MenuAction::Italic:
-      return "Itálico";
+      return text(Text::MenuItalic);
     case MenuAction::Underline:
-      return "Sublinhado";
+      return text(Text::MenuUnderline);
     case MenuAction::Outline:
-      return "Contorno";
+      return text(Text::MenuOutline);
     case MenuAction::InspectElement:
-      return "Inspecionar elemento";
+      return text(Text::MenuInspectElement);
     case MenuAction::SpellingGuess:
       break;
   }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "pravela/shell/texts.hpp"
 #include "pravela/url/url.hpp"
 
 namespace pravela::shell {
@@ -12,24 +13,25 @@ namespace {
 struct KindText {
   SitePermission kind;
   std::string_view name;
-  std::string_view wish;
-  std::string_view label;
+  Text wish;
+  Text label;
 };
 
 constexpr std::array<KindText, 9> kKinds{{
-    {SitePermission::Geolocation, "geolocation", "saber a sua localização", "Localização"},
-    {SitePermission::Notifications, "notifications", "mostrar notificações", "Notificações"},
-    {SitePermission::Camera, "camera", "usar a sua câmera", "Câmera"},
-    {SitePermission::Microphone, "microphone", "usar o seu microfone", "Microfone"},
-    {SitePermission::CameraAndMicrophone, "camera-and-microphone",
-     "usar a sua câmera e o seu microfone", "Câmera e microfone"},
-    {SitePermission::ClipboardRead, "clipboard-read",
-     "ler o que você copiou para a área de transferência", "Área de transferência"},
-    {SitePermission::ScreenCapture, "screen-capture", "ver e gravar a sua tela", "Captura da tela"},
-    {SitePermission::ProtectedMedia, "protected-media", "tocar conteúdo protegido",
-     "Conteúdo protegido"},
-    {SitePermission::DeviceList, "device-list", "ver a lista de câmeras e microfones do computador",
-     "Lista de câmeras e microfones"},
+    {SitePermission::Geolocation, "geolocation", Text::WishGeolocation, Text::KindGeolocation},
+    {SitePermission::Notifications, "notifications", Text::WishNotifications,
+     Text::KindNotifications},
+    {SitePermission::Camera, "camera", Text::WishCamera, Text::KindCamera},
+    {SitePermission::Microphone, "microphone", Text::WishMicrophone, Text::KindMicrophone},
+    {SitePermission::CameraAndMicrophone, "camera-and-microphone", Text::WishCameraAndMicrophone,
+     Text::KindCameraAndMicrophone},
+    {SitePermission::ClipboardRead, "clipboard-read", Text::WishClipboardRead,
+     Text::KindClipboardRead},
+    {SitePermission::ScreenCapture, "screen-capture", Text::WishScreenCapture,
+     Text::KindScreenCapture},
+    {SitePermission::ProtectedMedia, "protected-media", Text::WishProtectedMedia,
+     Text::KindProtectedMedia},
+    {SitePermission::DeviceList, "device-list", Text::WishDeviceList, Text::KindDeviceList},
 }};
 
 const KindText& text_of(SitePermission kind) {
@@ -57,11 +59,11 @@ std::optional<SitePermission> permission_from_name(std::string_view name) {
 }
 
 std::string_view permission_wish(SitePermission kind) {
-  return text_of(kind).wish;
+  return text(text_of(kind).wish);
 }
 
 std::string_view permission_label(SitePermission kind) {
-  return text_of(kind).label;
+  return text(text_of(kind).label);
 }
 
 std::string site_label(std::string_view site) {
@@ -71,16 +73,14 @@ std::string site_label(std::string_view site) {
 }
 
 std::string_view answer_label(PermissionAnswer answer) {
-  return answer == PermissionAnswer::Allow ? "Permitir" : "Bloquear";
+  return text(answer == PermissionAnswer::Allow ? Text::PermissionAllow : Text::PermissionDeny);
 }
 
 PermissionQuestion permission_question(SitePermission kind, std::string_view site) {
   return PermissionQuestion{
-      .title = "Permissão do site",
-      .text = site_label(site) + " quer " + std::string(permission_wish(kind)) + ".",
-      .kept =
-          "A resposta fica guardada para este site. Para mudá-la, escolha "
-          "\"Permissões dos sites…\" no menu do ícone na bandeja.",
+      .title = std::string(text(Text::PermissionTitle)),
+      .text = filled(Text::PermissionQuestion, {site_label(site), permission_wish(kind)}),
+      .kept = std::string(text(Text::PermissionKept)),
       .allow_label = std::string(answer_label(PermissionAnswer::Allow)),
       .deny_label = std::string(answer_label(PermissionAnswer::Deny))};
 }

@@ -16,7 +16,7 @@ class WindowsAppBuilder final : public AssemblingBuilder {
 
   Result<std::unique_ptr<Runner>> build(const ShellConfig& config,
                                         PermissionTable permissions) override {
-    Result<AppAssembly> assembly = take_assembly();
+    Result<AppAssembly> assembly = take_assembly(config);
     if (!assembly) return failure_of(assembly);
     Result<WindowsApp*> app =
         WindowsApp::start(std::move(*assembly), config, std::move(permissions), options_);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/wide.hpp"
+#include "pravela/shell/texts.hpp"
 #include "web/com_callback.hpp"
 
 namespace pravela::shell::windows {
@@ -81,7 +82,7 @@ Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::wstrin
   std::string version_text = version != nullptr ? to_utf8(version) : std::string();
   CoTaskMemFree(version);
   if (FAILED(found) || version_text.empty()) {
-    return fail(std::string(kNoRuntimeText) +
+    return fail(std::string(text(Text::NoWebRuntime)) +
                 (FAILED(found) ? " (" + hresult_text(found) + ")" : std::string()));
   }
 

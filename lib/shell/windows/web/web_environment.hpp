@@ -12,10 +12,6 @@
 
 namespace pravela::shell::windows {
 
-// The start-up failure's text when no runtime is installed.
-inline constexpr std::string_view kNoRuntimeText =
-    "o runtime WebView2 não está instalado; instale o Microsoft Edge WebView2 Runtime";
-
 class WebEnvironment {
  public:
   // UI thread, before the loop runs: loads WebView2Loader.dll (next to the executable), checks

@@ -16,6 +16,7 @@
 #include "pravela/shell/geometry.hpp"
 #include "pravela/shell/plumbing/permissions.hpp"
 #include "pravela/shell/state.hpp"
+#include "pravela/shell/texts.hpp"
 #include "pravela/shell/tray.hpp"
 #include "pravela/shell/window.hpp"
 #include "pravela/url/url.hpp"
@@ -62,7 +63,8 @@ class App {
 
   // Starting with the user's session (UI thread): whether the system's login entry for the
   // program is there and on, and the switch, which writes or removes it. Whether this process
-  // was started by that entry (its own command line; pravela/shell/rules/desktop/start_at_login.hpp).
+  // was started by that entry (its own command line;
+  // pravela/shell/rules/desktop/start_at_login.hpp).
   virtual Result<bool> starts_at_login() = 0;
   virtual Status set_starts_at_login(bool on) = 0;
   virtual bool started_at_login() = 0;
@@ -115,6 +117,8 @@ struct ShellConfig {
   // application (embedded in the binary): every window's icons and default_window_icons(). The
   // system picks the size it shows (large ones at high scales). Empty: the shell has no icon.
   std::vector<std::span<const unsigned char>> window_icon_pngs;
+  // The program's words for every text the shell shows (texts.hpp); a build without them fails.
+  const TextTable* texts = nullptr;
 };
 
 using SetupHook =

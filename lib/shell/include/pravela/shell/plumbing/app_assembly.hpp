@@ -37,13 +37,17 @@ class AssemblingBuilder : public AppBuilder {
   void set_window_listener(WindowListener listener) override;
 
  protected:
-  // The assembly the first time; a builder builds one application.
-  Result<AppAssembly> take_assembly();
+  // The assembly the first time; a builder builds one application. Installs the program's texts
+  // (texts.hpp) first: a program that gives none cannot start.
+  Result<AppAssembly> take_assembly(const ShellConfig& config);
 
  private:
   AppAssembly assembly_;
   bool taken_ = false;
 };
+
+// Installs the program's texts for the whole process; fails when the config carries none.
+Status install_texts(const ShellConfig& config);
 
 // Runs an application's loop once; a second run() answers 1 at once.
 class LoopRunner final : public Runner {

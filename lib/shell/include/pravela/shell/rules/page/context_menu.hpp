@@ -57,9 +57,6 @@ enum class MenuChoice {
   RoutedOpenLink,  // the program's own item in place of the engine's
 };
 
-// The program's own item's text.
-inline constexpr std::string_view kOpenLinkText = "Abrir link";
-
 // Whether the program's "Abrir link" may offer an address: a load by the program would not be what
 // a click does for scripts (javascript:), documents made by the page (data:, blob:), about: and
 // local files, which the engine refuses or treats apart when a page leads to them.

@@ -16,7 +16,7 @@
 #include "pravela/shell/rules/desktop/start_at_login.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/site_settings_window.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 
@@ -127,7 +127,7 @@ Status GtkApp::initialize_windows() {
   context_.application = instance_->application();
   zoom_ = std::make_unique<ZoomMemory>(config_.identifier);
   context_.zoom = zoom_.get();
-  windows_ = std::make_unique<WindowRegistry>(context_);
+  windows_ = std::make_unique<WindowTable>(context_);
   if (placement_) placement_->attach(context_, *windows_);
   if (Status ready = windows_->init(); !ready) return ready;
   instance_->set_receiver([this](ForwardedLaunch launch) { receive(std::move(launch)); });

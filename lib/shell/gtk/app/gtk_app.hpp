@@ -24,7 +24,7 @@
 
 namespace pravela::shell::gtk {
 
-class WindowRegistry;
+class WindowTable;
 
 class GtkApp final : public App {
  public:
@@ -85,7 +85,7 @@ class GtkApp final : public App {
   std::unique_ptr<TaskRuntime> tasks_;
   ShellContext context_;
   std::unique_ptr<ZoomMemory> zoom_;  // before the windows, which use it
-  std::unique_ptr<WindowRegistry> windows_;
+  std::unique_ptr<WindowTable> windows_;
   std::unique_ptr<StatusNotifierItem> tray_;  // UI thread
 
   GMainLoopPtr loop_;

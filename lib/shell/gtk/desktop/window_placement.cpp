@@ -4,7 +4,7 @@
 
 #include "common/gobject_ptr.hpp"
 #include "common/guarded.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -59,7 +59,7 @@ bool WindowPlacement::tracks(std::string_view label) const {
   return guarded([&] { return settings_.tracks(label); }, false);
 }
 
-void WindowPlacement::attach(ShellContext& context, WindowRegistry& registry) {
+void WindowPlacement::attach(ShellContext& context, WindowTable& registry) {
   registry_ = &registry;
   context.on_window_created = [this](const std::string& label, GtkWindow* window) {
     restore(label, window);

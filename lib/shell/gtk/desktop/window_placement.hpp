@@ -10,7 +10,7 @@
 
 namespace pravela::shell::gtk {
 
-class WindowRegistry;
+class WindowTable;
 
 class WindowPlacement {
  public:
@@ -19,7 +19,7 @@ class WindowPlacement {
 
   // Hooks the component into the windows' life: ShellContext::on_window_created and
   // on_placement_changed. The registry must outlive the component's use.
-  void attach(ShellContext& context, WindowRegistry& registry);
+  void attach(ShellContext& context, WindowTable& registry);
 
   // UI thread, at exit: the last placement of every tracked window still present, then the
   // file. Entries of windows that did not appear in this run are kept as they were.
@@ -35,7 +35,7 @@ class WindowPlacement {
   WindowPlacementComponent settings_;
   std::string path_;
   PlacementMap entries_;  // UI thread
-  WindowRegistry* registry_ = nullptr;
+  WindowTable* registry_ = nullptr;
 };
 
 }  // namespace pravela::shell::gtk

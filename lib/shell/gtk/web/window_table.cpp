@@ -1,4 +1,4 @@
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -14,7 +14,6 @@
 #include "web/window_entry.hpp"
 #include "web/window_handle.hpp"
 #include "web/window_limits.hpp"
-#include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -275,48 +274,6 @@ void WindowTable::set_startup_id(std::string startup_id) {
 
 std::string WindowTable::take_startup_id() {
   return std::exchange(startup_id_, {});
-}
-
-WindowRegistry::WindowRegistry(ShellContext& context)
-    : table_(std::make_unique<WindowTable>(context)) {}
-
-WindowRegistry::~WindowRegistry() = default;
-
-Status WindowRegistry::init() {
-  return table_->init();
-}
-
-Result<std::shared_ptr<Window>> WindowRegistry::build(WindowSpec spec) {
-  return table_->build(std::move(spec));
-}
-
-std::shared_ptr<Window> WindowRegistry::find(std::string_view label) {
-  return table_->find(label);
-}
-
-void WindowRegistry::close_all() {
-  table_->close_all();
-}
-
-std::optional<TrackedPlacement> WindowRegistry::placement(std::string_view label) const {
-  return table_->placement(label);
-}
-
-Status WindowRegistry::restore_placement(std::string_view label, const TrackedPlacement& placement,
-                                         const PlacementProperties& which) {
-  return table_->restore_placement(label, placement, which);
-}
-
-void WindowRegistry::set_startup_id(std::string startup_id) {
-  table_->set_startup_id(std::move(startup_id));
-}
-
-GtkWindow* WindowRegistry::gtk_window(std::string_view label) const {
-  return table_->gtk_window(label);
-}
-
-WebKitWebView* WindowRegistry::web_view(std::string_view label) const {
-  return table_->web_view(label);
 }
 
 }  // namespace pravela::shell::gtk

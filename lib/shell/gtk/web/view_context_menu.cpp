@@ -1,6 +1,7 @@
 #include "web/view_context_menu.hpp"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "pravela/shell/rules/navigation/navigation_policy.hpp"
 #include "pravela/shell/rules/page/context_menu.hpp"
 #include "pravela/shell/texts.hpp"
+#include "pravela_gtk_shell_scripts.hpp"
 #include "web-extension/protocol.hpp"
 #include "web/context_menu_labels.hpp"
 #include "web/window_entry.hpp"
@@ -107,25 +109,16 @@ MenuEntry menu_entry_of(WebKitContextMenuItem* item) {
 
 constexpr char kShellWorld[] = "pravela-shell";
 
-// The link the menu was opened on, clicked in the top document as the user's click would have
-// been: the window's hooks then see exactly what a click gives them (a navigation, or a
-// new-window request for a link with a target of its own), and the page's own click handling
-// runs. HTML and SVG links alike; an SVG link's address is read as its element resolves it.
-// Found at the pointer and checked against the address the menu showed, so a page that moves its
-// links meanwhile gets nothing opened by mistake, and nothing else is opened instead. Run in the
-// shell's own script world: the page cannot change what this script calls.
-std::string click_script(const std::string& address, double x, double y) {
-  const std::string want = nlohmann::json(address).dump();
-  return "(() => { const want = " + want + ";" + " const target = (a) => { const h = a.href;" +
-         "   if (typeof h === 'string') return h;" +
-         "   try { return new URL(h.animVal, a.baseURI).href; } catch (e) { return ''; } };" +
-         " const links = 'a[href], area[href], a[*|href]';" +
-         " const at = document.elementFromPoint(" + std::to_string(x) + ", " + std::to_string(y) +
-         ");" + " let link = at && at.closest(links);" + " if (!link || target(link) !== want)" +
-         "   link = [...document.querySelectorAll(links)].find((a) => target(a) === want);" +
-         " if (!link) return false;" + " if (typeof link.click === 'function') link.click();" +
-         " else link.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true," +
-         "   view: window }));" + " return true; })()";
+// The click itself: scripts/shell/open_link.js, embedded in the shell, called with the address
+// the menu showed and the pointer's place. Null only if the build embedded no script.
+std::optional<std::string> click_script(const std::string& address, double x, double y) {
+  std::optional<std::span<const unsigned char>> script =
+      shell_scripts::find("scripts/shell/open_link.js");
+  if (!script) return std::nullopt;
+  std::string call(reinterpret_cast<const char*>(script->data()), script->size());
+  while (!call.empty() && (call.back() == '\n' || call.back() == ';')) call.pop_back();
+  return call + "(" + nlohmann::json(address).dump() + ", " + std::to_string(x) + ", " +
+         std::to_string(y) + ")";
 }
 
 void on_open_link(GSimpleAction*, GVariant* parameter, gpointer view) noexcept {
@@ -135,8 +128,9 @@ void on_open_link(GSimpleAction*, GVariant* parameter, gpointer view) noexcept {
   double y = 0;
   g_variant_get(parameter, "(&sdd)", &address, &x, &y);
   guarded([&] {
-    std::string script = click_script(address, x, y);
-    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), -1, kShellWorld,
+    std::optional<std::string> script = click_script(address, x, y);
+    if (!script) return;
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script->c_str(), -1, kShellWorld,
                                         nullptr, nullptr, nullptr, nullptr);
   });
 }

@@ -13,15 +13,17 @@ export default [
   },
   {
     // Scripts that run inside web pages, as classic scripts.
-    files: ['scripts/**/*.js', 'tests/fixtures/**/*.js', 'tests/bridge/engine/cases.js',
+    files: ['scripts/**/*.js', 'tests/fixtures/**/*.js', 'tests/e2e/page_scripts/**/*.js',
+            'tests/bridge/engine/cases.js',
             'tests/bridge/engine/probe.js', 'tests/bridge/engine/stand_in_host.js',
             'tests/bridge/engine/webview2_channel_cases.js',
             'tests/bridge/engine/webview2_stand_in.js'],
     languageOptions: { sourceType: 'script', globals: { ...globals.browser } },
   },
   {
-    // The test pages' helper (tests/fixtures/common/report.js) loads before their own scripts.
-    files: ['tests/fixtures/**/*.js'],
+    // The test pages' helper (tests/fixtures/common/report.js) loads before their own scripts,
+    // and before any script a scenario runs in them.
+    files: ['tests/fixtures/**/*.js', 'tests/e2e/page_scripts/**/*.js'],
     languageOptions: { globals: { e2e: 'readonly' } },
   },
   {

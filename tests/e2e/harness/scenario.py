@@ -57,6 +57,15 @@ class Scenario(unittest.TestCase):
                 f"\n--- program output ---\n{program.output()}") from None
         return program, window
 
+    def window_labelled(self, program, label, mapped=True, timeout=20):
+        """The program's window whose role is the label the program gave it."""
+        def find():
+            for window in program.windows():
+                if window.role() == label and (mapped is None or window.mapped() == mapped):
+                    return window
+            return None
+        return self.wait_for(find, timeout, f"the window {label} (mapped={mapped})")
+
     def panel_doc(self, timeout=30, path="/panel"):
         """The panel's live top-level document (loaded in the main window)."""
         return self.sites.wait_doc(timeout=timeout, host=self.world.panel_host, path=path,

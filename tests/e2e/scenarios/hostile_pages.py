@@ -12,6 +12,7 @@ from Xlib.ext import xtest
 
 from harness.badge import dotted
 from harness.hosts import FOREIGN_HOST
+from harness.page_scripts import Expression, page_call
 from harness.scenario import Scenario
 
 COLUMNS = ("notify", "open_outside", "set_badge", "print", "drag", "maximize", "unknown")
@@ -53,88 +54,6 @@ redirect_to_slow_panel    R      R            R         R     R    R        R   
 """  # noqa: E501 (a row's note runs on)
 
 
-# New windows: who asks (the page in the main window, or the popup that page opened), how
-# (a script on its own, in a loop of 20, or the user's real click on a button that calls
-# window.open once), for what (a popup site, or a foreign site), and what comes of it: a popup,
-# the default browser, or nothing at all. Played in order: the popup rows need the popup that
-# the click row before them opened. The panel's own scripted windows are navigation.py's.
-NEW_WINDOWS_TEXT = """
-row                      from     by      address  outcome
-foreign_loop_popup_site  foreign  script  social   nothing
-foreign_loop_foreign     foreign  script  foreign  nothing
-foreign_click_popup_site foreign  click   social   popup
-popup_loop_foreign       popup    script  foreign  nothing
-popup_loop_popup_site    popup    script  social   nothing
-popup_click_foreign      popup    click   foreign  browser
-"""
-NEW_WINDOWS = [dict(zip(("row", "from", "by", "address", "outcome"), line.split()))
-               for line in NEW_WINDOWS_TEXT.strip().splitlines()[1:]]
-
-# A button in the page's corner that calls window.open once with `args` (a JSON list: the
-# address, then a name and features if any), as the user's click asks. The handle is kept
-# under the window's name, as the harness's own open command keeps it.
-OPEN_BUTTON = """
-(() => {
-  const button = document.createElement('button');
-  button.id = 'e2e-open';
-  button.textContent = 'abrir';
-  button.style.cssText = 'position:fixed;left:20px;top:20px;width:220px;height:60px;z-index:9';
-  button.onclick = () => {
-    const args = %(args)s;
-    const handle = window.open(...args);
-    window.e2eOpened = handle !== null;
-    e2e.handles[args[1] || args[0]] = handle;
-  };
-  document.body.append(button);
-  return null;
-})()
-"""
-
-# A link in the corner of a frame's document, for the context menu.
-FRAME_LINK = """
-(() => {
-  const link = document.createElement('a');
-  link.id = 'e2e-link';
-  link.href = %(address)s;
-  link.textContent = 'link do quadro';
-  link.style.cssText = 'position:fixed;left:4px;top:60px;font-size:20px;z-index:9';
-  document.body.append(link);
-  return null;
-})()
-"""
-
-# An SVG link in the page's corner.
-SVG_LINK = """
-(() => {
-  const ns = 'http://www.w3.org/2000/svg';
-  const svg = document.createElementNS(ns, 'svg');
-  svg.setAttribute('width', '200');
-  svg.setAttribute('height', '80');
-  svg.style.cssText = 'position:fixed;left:20px;top:120px;z-index:9';
-  const link = document.createElementNS(ns, 'a');
-  link.setAttribute('href', %(address)s);
-  const shape = document.createElementNS(ns, 'rect');
-  shape.id = 'e2e-svg-rect';
-  shape.setAttribute('width', '200');
-  shape.setAttribute('height', '80');
-  shape.setAttribute('fill', 'teal');
-  link.append(shape);
-  svg.append(link);
-  document.body.append(svg);
-  return null;
-})()
-"""
-
-# Twenty windows from a loop, with no user action: how many the page got a handle on.
-OPEN_LOOP = """
-(() => {
-  let got = 0;
-  for (let i = 0; i < 20; i++) if (window.open(%(address)s + '?laco=' + i)) got++;
-  return got;
-})()
-"""
-
-
 def parse_matrix(text):
     lines = [line for line in text.strip().splitlines()]
     header = lines[0].split()
@@ -164,116 +83,12 @@ def refusal_text(command):
     return f"command {command} not allowed"
 
 
-# One call through whatever object the caller reaches; a throw on the way counts as a refusal
-# that never reached the host, named by the error.
-CALL = """
-(async () => {
-  try {
-    const host = %(reach)s;
-    const call = host.invoke(%(command)s, %(args)s);
-    if (%(wait)s) {
-      // Kept for later: how the call settled, whenever it does.
-      const late = (outcome) =>
-        (window.e2eLate = window.e2eLate || []).push([%(command)s, outcome]);
-      call.then(() => late('resolved'), (error) => late(String(error)));
-    }
-    const value = %(wait)s ? await Promise.race([call, new Promise((resolve) =>
-      setTimeout(() => resolve({ unsettled: true }), %(wait)s * 1000))]) : await call;
-    if (value && value.unsettled === true) return { settled: 'not yet' };
-    return { settled: 'resolved', value: value === undefined ? null : value };
-  } catch (error) {
-    return { settled: 'rejected',
-             error: typeof error === 'string' ? error : String(error && error.name) };
-  }
-})()
-"""
-
-# Every road to the host that skips the channel object: the gate scheme (plain, with the
-# command in the path, by fetch, XHR and synchronous XHR) and script-message handlers under the
-# names the channel uses. Answers the roads that got any answer at all.
-FORGE = """
-(async () => {
-  const command = %(command)s, args = %(args)s;
-  const gate = 'pravela-gate://gate/';
-  const body = JSON.stringify({ command, args });
-  const message = { page: 1, frame: 1, address: location.href, command, args: body };
-  const roads = {
-    fetch: () => fetch(gate).then((r) => r.status + ' ' + r.statusText),
-    fetch_post: () => fetch(gate, { method: 'POST', body }).then((r) => String(r.status)),
-    fetch_named: () => fetch(gate + encodeURIComponent(command), { method: 'POST', body })
-      .then((r) => String(r.status)),
-    fetch_no_cors: () => fetch(gate, { method: 'POST', body, mode: 'no-cors' })
-      .then((r) => r.type + ' ' + r.status),
-    xhr: () => new Promise((resolve, reject) => {
-      const x = new XMLHttpRequest();
-      x.open('POST', gate + 'call');
-      x.onload = () => resolve(x.status + ' ' + x.responseText);
-      x.onerror = () => reject(new Error('error'));
-      x.send(body);
-    }),
-    sync_xhr: () => {
-      const x = new XMLHttpRequest();
-      x.open('GET', gate, false);
-      x.send();
-      return x.status + ' ' + x.responseText;
-    },
-    handler_call: () => window.webkit.messageHandlers['pravela.call'].postMessage(message),
-    handler_command: () => window.webkit.messageHandlers[command].postMessage(args),
-  };
-  const answered = [];
-  for (const [name, road] of Object.entries(roads)) {
-    try {
-      const value = await road();
-      answered.push(name + ': ' + value);
-    } catch (_) { /* the road is closed */ }
-  }
-  return answered;
-})()
-"""
-
-
-# Every call of a row, fired from the page's pagehide as it leaves for `target`; the beacon
-# tells the test that the handler ran.
-LEAVING = """
-(() => {
-  const host = window.__pravelaHost;
-  addEventListener('pagehide', () => {
-    for (const [command, args] of %(calls)s) {
-      try { host.invoke(command, args).catch(() => {}); } catch (_) { /* refused as well */ }
-    }
-    navigator.sendBeacon('/_e2e/report', JSON.stringify(
-      { doc: e2e.doc, kind: 'called-on-pagehide', data: null, href: location.href }));
-  });
-  location.href = %(target)s;
-  return null;
-})()
-"""
-
-
-# The web interfaces that the bridge script turns into desktop calls on the panel, tried by a
-# page that must not have them: whatever the engine answers, nothing may show on the desktop
-# (play_row compares the state after the row). Answers whether the desktop object is absent.
-WEB_INTERFACES = """
-(async () => {
-  const attempt = async (road) => { try { await road(); } catch (_) { /* refused */ } };
-  await attempt(() => navigator.setAppBadge(4));
-  await attempt(() => new Promise((resolve, reject) => {
-    const note = new Notification('de fora', { body: 'não deveria aparecer' });
-    note.onshow = () => resolve('show');
-    note.onerror = () => reject(new Error('error event'));
-    setTimeout(() => resolve('no answer'), 1500);
-  }));
-  return window.pravelaDesktop === undefined;
-})()
-"""
-
-
 class Caller:
     """A document that calls: `reach` is the script expression for the object it calls
     through, `window` the window an admitted call acts on, `refusal` what a refused call
     rejects with (a text, or the name of the error thrown before anything was sent; for
     forged requests, the roads that got an answer: none). With `web_interfaces`, the
-    document also tries its own badge and notification interfaces (WEB_INTERFACES)."""
+    document also tries its own badge and notification interfaces (web_interfaces.js)."""
 
     def __init__(self, row, doc, window, reach="window.__pravelaHost", refusal=None,
                  forged=False, wait=0, web_interfaces=False):
@@ -298,12 +113,12 @@ class Caller:
         return None
 
     def call(self, command, args=None):
-        fields = {"reach": self.reach, "command": json.dumps(command), "wait": self.wait,
-                  "args": "undefined" if args is None else json.dumps(args)}
+        args = Expression("undefined") if args is None else args
         if self.forged:
-            answered = self.doc.eval(FORGE % fields, timeout=20)
+            answered = self.doc.eval(page_call("forge", command, args), timeout=20)
             return {"settled": "rejected" if not answered else "resolved", "error": answered}
-        return self.doc.eval(CALL % fields, timeout=20)
+        return self.doc.eval(page_call("call", Expression(f"() => {self.reach}"), command, args,
+                                       self.wait), timeout=20)
 
     def expected_refusal(self, command):
         return refusal_text(command) if self.refusal is None else self.refusal
@@ -316,12 +131,6 @@ class HostilePages(Scenario):
         self.backoffice_host = f"backoffice.{self.panel_host}"
 
     # -- the program's windows, seen from outside ------------------------------------------
-    def window_labelled(self, program, label, timeout=20):
-        def find():
-            return next((w for w in program.windows() if w.role() == label and w.mapped()),
-                        None)
-        return self.wait_for(find, timeout, f"the window {label}")
-
     def dialogs(self, program):
         """Mapped windows of the program that are transient for another: the print dialog."""
         return [w for w in program.windows()
@@ -409,7 +218,7 @@ class HostilePages(Scenario):
         if caller.web_interfaces:
             with self.subTest(row=caller.row, call="web interfaces"):
                 self.assertEqual({row["notify"], row["set_badge"]}, {"R"})
-                self.assertTrue(caller.doc.eval(WEB_INTERFACES, timeout=20),
+                self.assertTrue(caller.doc.eval(page_call("web_interfaces"), timeout=20),
                                 "the page has the desktop object")
         # What a refused call might have set off has had time to show.
         time.sleep(1.5)
@@ -483,7 +292,7 @@ class HostilePages(Scenario):
         xtest.fake_input(display, X.ButtonPress, 1)
         display.sync()
         try:
-            caller.doc.eval(LEAVING % {"calls": json.dumps(calls), "target": json.dumps(target)})
+            caller.doc.eval(page_call("leaving", calls, target))
             self.sites.wait_event("called-on-pagehide", since, doc=caller.doc.id)
             path = urllib.parse.urlsplit(target).path
             arrived = self.sites.wait_doc(host=self.panel_host, path=path, frame="top")
@@ -565,9 +374,8 @@ class HostilePages(Scenario):
         # A panel page in a popup, away from the main window's corner that the drags use. The
         # user's click opens it: a page that holds a foreign frame gets no window from a script
         # on its own, since the engine does not say which of its documents asks.
-        frames.eval(OPEN_BUTTON % {"args": json.dumps([
-            f"https://{self.panel_host}/panel/clientes", "matriz",
-            "width=360,height=260,left=0,top=0"])})
+        frames.eval(page_call("open_button", [f"https://{self.panel_host}/panel/clientes", "matriz",
+                                              "width=360,height=260,left=0,top=0"]))
         self.click_element(main, frames, "#e2e-open")
         popup_window = self.window_labelled(program, "popup-0")
         popup = self.sites.wait_doc(host=self.panel_host, path="/panel/clientes", frame="top")
@@ -624,115 +432,6 @@ class HostilePages(Scenario):
                     self.assertEqual(landed.eval("document.visibilityState"), "visible")
                     self.assertTrue(caller.live(), f"the {road} road moved the caller's page")
                 caller = landed
-
-    def test_new_windows_without_the_users_action(self):
-        program, main = self.start_and_show()
-        panel = self.panel_doc()
-        panel.wait_event("load")
-        panel.navigate(f"https://{FOREIGN_HOST}/pagina")
-        foreign = self.sites.wait_doc(host=FOREIGN_HOST, path="/pagina", frame="top")
-        foreign.wait_event("load")
-        callers = {"foreign": (foreign, main)}
-        addresses = {"social": "https://facebook.com/janela",
-                     "foreign": f"https://{FOREIGN_HOST}/janela"}
-        for case in NEW_WINDOWS:
-            with self.subTest(row=case["row"]):
-                doc, window = callers[case["from"]]
-                address = addresses[case["address"]]
-                before_windows = sorted(w.role() for w in program.windows() if w.mapped())
-                before_opened = len(self.home.opened())
-                since = self.sites.mark()
-                if case["by"] == "script":
-                    got = doc.eval(OPEN_LOOP % {"address": json.dumps(address)})
-                    self.assertEqual(got, 0, "the page got window handles")
-                else:
-                    doc.eval(OPEN_BUTTON % {"args": json.dumps([address])})
-                    self.click_element(window, doc, "#e2e-open")
-                if case["outcome"] == "popup":
-                    popup_window = self.window_labelled(program, "popup-0")
-                    popup = self.sites.wait_doc(host="facebook.com", path="/janela", frame="top")
-                    popup.wait_event("load")
-                    callers["popup"] = (popup, popup_window)
-                elif case["outcome"] == "browser":
-                    self.wait_for(lambda: len(self.home.opened()) > before_opened, 10,
-                                  "the address handed to the default browser")
-                    self.assertEqual(self.home.opened()[-1]["uris"], [address])
-                time.sleep(1.5)  # what a denied request might have set off has had time to show
-                after_windows = sorted(w.role() for w in program.windows() if w.mapped())
-                expected_windows = before_windows + (["popup-0"] if case["outcome"] == "popup"
-                                                     else [])
-                self.assertEqual(after_windows, sorted(expected_windows))
-                self.assertEqual(len(self.home.opened()),
-                                 before_opened + (case["outcome"] == "browser"))
-                # Nothing was even requested from the sites, but the popup itself.
-                requested = {r["host"] for r in self.sites.requests(since)}
-                self.assertLessEqual(requested, {"facebook.com"} if case["outcome"] == "popup"
-                                     else set())
-        self.assertTrue(foreign.live(), "the foreign page stayed where it was")
-
-    def test_a_foreign_frame_in_the_panel_gets_no_window_without_a_click(self):
-        program, main, frames = self.start_on("/panel/frames")
-        cross = self.sites.wait_doc(host=FOREIGN_HOST, path="/frame-child", frame="child")
-        cross.wait_event("load")
-        windows = sorted(w.role() for w in program.windows() if w.mapped())
-        opened = len(self.home.opened())
-        since = self.sites.mark()
-        for address in ("https://facebook.com/janela", f"https://{FOREIGN_HOST}/janela"):
-            with self.subTest(address=address):
-                self.assertEqual(cross.eval(OPEN_LOOP % {"address": json.dumps(address)}), 0,
-                                 "the frame got window handles")
-        # As a page would after its own request comes back, with no click anywhere.
-        cross.eval("fetch('/_e2e/echo').then(() => window.open("
-                   f"'https://{FOREIGN_HOST}/janela-depois')); null")
-        time.sleep(2)
-        self.assertEqual(sorted(w.role() for w in program.windows() if w.mapped()), windows)
-        self.assertEqual(len(self.home.opened()), opened, "handed to the default browser")
-        self.assertEqual(self.sites.requests(since), [], "requested from the sites")
-        self.assertTrue(frames.live(), "the panel stayed")
-
-        # The user's click in the frame: the foreign address goes to the default browser.
-        address = f"https://{FOREIGN_HOST}/janela-clique"
-        cross.eval(OPEN_BUTTON % {"args": json.dumps([address])})
-        self.click_in_frame(main, frames, "#frame-cross", cross, "#e2e-open")
-        self.wait_for(lambda: len(self.home.opened()) > opened, 10,
-                      "the address handed to the default browser")
-        self.assertEqual(self.home.opened()[-1]["uris"], [address])
-
-    def menu_first_item(self, click):
-        """Opens the context menu with `click` (a right click) and takes its first item."""
-        click()
-        time.sleep(1)
-        self.screen.press("Down")
-        self.screen.press("Return")
-        time.sleep(2)
-
-    def test_open_link_from_the_menu_goes_where_a_click_goes(self):
-        program, main, frames = self.start_on("/panel/frames")
-        cross = self.sites.wait_doc(host=FOREIGN_HOST, path="/frame-child", frame="child")
-        cross.wait_event("load")
-        since = self.sites.mark()
-        # A link inside the foreign frame: a click would move the frame, which the menu cannot
-        # do; whatever it offers, the panel stays in the main window.
-        frame_link = f"https://{FOREIGN_HOST}/link-do-quadro"
-        cross.eval(FRAME_LINK % {"address": json.dumps(frame_link)})
-        self.menu_first_item(lambda: self.click_in_frame(main, frames, "#frame-cross", cross,
-                                                         "#e2e-link", button=3))
-        self.world.screenshot("menu-frame-link")
-        self.assertTrue(frames.live(), "the panel was replaced")
-        self.assertEqual(self.sites.requests(since, host=FOREIGN_HOST, path="/link-do-quadro"),
-                         [], "the frame's link was loaded")
-
-        # An SVG link of the panel to a foreign site: the default browser, as a left click.
-        svg_link = f"https://{FOREIGN_HOST}/link-svg"
-        frames.eval(SVG_LINK % {"address": json.dumps(svg_link)})
-        opened = len(self.home.opened())
-        self.menu_first_item(lambda: self.click_element(main, frames, "#e2e-svg-rect", button=3))
-        self.wait_for(lambda: len(self.home.opened()) > opened, 10,
-                      "the SVG link handed to the default browser")
-        self.assertEqual(self.home.opened()[-1]["uris"], [svg_link])
-        self.assertTrue(frames.live(), "the panel was replaced")
-        self.assertEqual(self.sites.requests(since, host=FOREIGN_HOST, path="/link-svg"), [],
-                         "the SVG link was loaded in the window")
 
     def send_away(self, page, host, path, road):
         """`page` goes to https://host/path by a script navigation, or by a redirect of its

@@ -15,15 +15,6 @@ class Navigation(Scenario):
         self.backoffice_host = f"backoffice.{self.panel_host}"
 
     # -- helpers ---------------------------------------------------------------------------
-    def window_labelled(self, program, label, mapped=True, timeout=20):
-        """The program's window whose role is the label the program gave it."""
-        def find():
-            for window in program.windows():
-                if window.role() == label and (mapped is None or window.mapped() == mapped):
-                    return window
-            return None
-        return self.wait_for(find, timeout, f"the window {label} (mapped={mapped})")
-
     def labels(self, program, mapped=True):
         return sorted(w.role() for w in program.windows() if w.mapped() == mapped)
 

@@ -237,6 +237,17 @@ class StartupTests(ProgramCase):
             self.assertIn("main", json.load(source))
 
 
+class ViewWiringTests(ProgramCase):
+    def test_a_view_that_refuses_one_handler_is_not_used(self):
+        program = self.start(first=[{"do": "refuse-handler", "event": "PermissionRequested"}])
+        page = program.attach()
+        page.wait("handler-refused", timeout=90, event="PermissionRequested")
+        # The handlers added before it are taken back, and the view gets no address.
+        self.assertEqual(page.wait("closed", view=1)["handlers"], 0)
+        self.assertEqual(page.find("navigate", view=1), [])
+        self.assertEqual(page.find("script", view=1), [])
+
+
 class DeepLinkTests(ProgramCase):
     def test_a_second_launch_hands_its_link_to_the_running_program(self):
         program, page = self.start_on_panel()
@@ -290,7 +301,8 @@ class RoutingTests(ProgramCase):
         popup = self.page.wait("new-window-answer")["new_view"]
         self.page.wait("committed", view=popup)
         self.page.send("close-request", view=popup)
-        self.page.wait("closed", view=popup)
+        # Every handler the window added is taken back as it goes.
+        self.assertEqual(self.page.wait("closed", view=popup)["handlers"], 0)
         self.page.send("window", view=1)
         self.assertTrue(self.page.wait("window", view=1)["visible"])
 

@@ -238,8 +238,9 @@ void choose(const Json& command) {
 
 void dispatch_command(const Json& command) {
   const std::string what = command.value("do", std::string());
-  if (what == "rule" || what == "tray" || what == "choose") {
+  if (what == "rule" || what == "tray" || what == "choose" || what == "refuse-handler") {
     if (what == "rule") rule(command);
+    if (what == "refuse-handler") refused_events().insert(command.value("event", std::string()));
     if (what == "tray") tray(command);
     if (what == "choose") choose(command);
     record({{"e", "done"}, {"do", what}, {"seq", command.value("seq", 0)}});

@@ -36,6 +36,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ void start_channel();
 // as the notification area reports it (WM_CONTEXTMENU, WM_LBUTTONUP...).
 void record_desktop();
 bool tray_click(UINT event);
+// Events whose add_ the runtime refuses from now on (E_OUTOFMEMORY), as a test asks.
+std::set<std::string>& refused_events();
 // One command of the test (commands.cpp).
 void dispatch_command(const Json& command);
 
@@ -100,6 +103,7 @@ class Handlers {
   HRESULT add(const char* event, IUnknown* handler, EventRegistrationToken* token);
   HRESULT remove(EventRegistrationToken token);
   bool any(const char* event) const;
+  std::size_t count() const;  // handlers still added
 
   template <class Handler, class Sender, class Args>
   void raise(const char* event, Sender* sender, Args* args) {

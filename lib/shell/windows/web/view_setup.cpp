@@ -6,15 +6,15 @@
 
 #include "common/wide.hpp"
 #include "desktop/known_folders.hpp"
-#include "pravela/shell/rules/page/asking_document.hpp"
 #include "pravela/shell/plumbing/tasks.hpp"
+#include "pravela/shell/rules/page/asking_document.hpp"
 #include "web/channel_protocol.hpp"
-#include "web/com_callback.hpp"
 #include "web/download_glue.hpp"
 #include "web/full_screen.hpp"
 #include "web/navigation_glue.hpp"
 #include "web/page_calls.hpp"
 #include "web/permission_glue.hpp"
+#include "web/view_events.hpp"
 #include "web/window_entry.hpp"
 #include "web/windows.hpp"
 
@@ -196,161 +196,87 @@ void watch_download(WindowEntry& entry, ICoreWebView2DownloadStartingEventArgs* 
       });
 }
 
-void subscribe(WindowEntry& entry) {
-  WindowRegistry* registry = entry.registry;
-  const std::string label = entry.label;
-  ICoreWebView2* view = entry.view.get();
-  EventRegistrationToken token{};
-  using NavigationStarting = Handler<ICoreWebView2NavigationStartingEventHandler,
-                                     IID_ICoreWebView2NavigationStartingEventHandler,
-                                     ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
-  NavigationStarting::attach(
-      [=](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-        return with_entry(registry, label, [&](WindowEntry& found) {
-          if (decide_navigation(args, found.approved, found.on_navigation)) {
-            found.load_pending = true;
-          }
-        });
-      },
-      [&](auto* handler) { return view->add_NavigationStarting(handler, &token); });
-  using SourceChanged =
-      Handler<ICoreWebView2SourceChangedEventHandler, IID_ICoreWebView2SourceChangedEventHandler,
-              ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*>;
-  SourceChanged::attach(
-      [=](ICoreWebView2*, ICoreWebView2SourceChangedEventArgs* args) {
-        return with_entry(registry, label,
-                          [&](WindowEntry& found) { on_source_changed(found, args); });
-      },
-      [&](auto* handler) { return view->add_SourceChanged(handler, &token); });
-  using ContentLoading =
-      Handler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler,
-              ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
-  ContentLoading::attach(
-      [=](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-        return with_entry(registry, label, [&](WindowEntry& found) {
-          found.load_pending = false;
-          found.documents.document_started();
-        });
-      },
-      [&](auto* handler) { return view->add_ContentLoading(handler, &token); });
-  using NavigationCompleted = Handler<ICoreWebView2NavigationCompletedEventHandler,
-                                      IID_ICoreWebView2NavigationCompletedEventHandler,
-                                      ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
-  NavigationCompleted::attach(
-      [=](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
-        return with_entry(registry, label, [](WindowEntry& found) { found.load_pending = false; });
-      },
-      [&](auto* handler) { return view->add_NavigationCompleted(handler, &token); });
-  using NewWindow = Handler<ICoreWebView2NewWindowRequestedEventHandler,
-                            IID_ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
-                            ICoreWebView2NewWindowRequestedEventArgs*>;
-  NewWindow::attach(
-      [=](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-        HRESULT result = S_OK;
-        bool found_window = false;
-        with_entry(registry, label, [&](WindowEntry& found) {
-          found_window = true;
-          on_new_window(found, args);
-        });
-        if (!found_window) args->put_Handled(TRUE);
-        return result;
-      },
-      [&](auto* handler) { return view->add_NewWindowRequested(handler, &token); });
-  using TitleChanged =
-      Handler<ICoreWebView2DocumentTitleChangedEventHandler,
-              IID_ICoreWebView2DocumentTitleChangedEventHandler, ICoreWebView2*, IUnknown*>;
-  TitleChanged::attach(
-      [=](ICoreWebView2*, IUnknown*) {
-        return with_entry(registry, label, [](WindowEntry& found) { on_title(found); });
-      },
-      [&](auto* handler) { return view->add_DocumentTitleChanged(handler, &token); });
-  using MessageReceived = Handler<ICoreWebView2WebMessageReceivedEventHandler,
-                                  IID_ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
-                                  ICoreWebView2WebMessageReceivedEventArgs*>;
-  MessageReceived::attach(
-      [=](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-        return with_entry(registry, label, [&](WindowEntry& found) {
-          PageCallSite site = call_site(found);
-          receive_web_message(site, args);
-        });
-      },
-      [&](auto* handler) { return view->add_WebMessageReceived(handler, &token); });
-  using ProcessFailed =
-      Handler<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler,
-              ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
-  ProcessFailed::attach(
-      [=](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-        return with_entry(registry, label,
-                          [&](WindowEntry& found) { on_process_failed(found, args); });
-      },
-      [&](auto* handler) { return view->add_ProcessFailed(handler, &token); });
-  using CloseRequested =
-      Handler<ICoreWebView2WindowCloseRequestedEventHandler,
-              IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
-  CloseRequested::attach(
-      [=](ICoreWebView2*, IUnknown*) {
-        // The page closes its window as the user would: the listener may keep it.
-        return with_entry(registry, label, [](WindowEntry& found) {
-          HWND window = found.window;
-          if (request_close(found) == CloseAnswer::Close) DestroyWindow(window);
-        });
-      },
-      [&](auto* handler) { return view->add_WindowCloseRequested(handler, &token); });
-  using FullScreenChanged = Handler<ICoreWebView2ContainsFullScreenElementChangedEventHandler,
-                                    IID_ICoreWebView2ContainsFullScreenElementChangedEventHandler,
-                                    ICoreWebView2*, IUnknown*>;
-  FullScreenChanged::attach(
-      [=](ICoreWebView2* sender, IUnknown*) {
-        BOOL contains = FALSE;
-        if (FAILED(sender->get_ContainsFullScreenElement(&contains))) return S_OK;
-        return with_entry(registry, label, [&](WindowEntry& found) {
-          element_full_screen_changed(found, contains != FALSE);
-        });
-      },
-      [&](auto* handler) { return view->add_ContainsFullScreenElementChanged(handler, &token); });
-  using KeyPressed =
-      Handler<ICoreWebView2AcceleratorKeyPressedEventHandler,
-              IID_ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
-              ICoreWebView2AcceleratorKeyPressedEventArgs*>;
-  KeyPressed::attach(
-      [=](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
-        return with_entry(registry, label,
-                          [&](WindowEntry& found) { on_key_pressed(found, args); });
-      },
-      [&](auto* handler) { return entry.controller->add_AcceleratorKeyPressed(handler, &token); });
-  using PermissionRequested = Handler<ICoreWebView2PermissionRequestedEventHandler,
-                                      IID_ICoreWebView2PermissionRequestedEventHandler,
-                                      ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs*>;
-  PermissionRequested::attach(
-      [=](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
-        bool answered = false;
-        with_entry(registry, label, [&](WindowEntry& found) {
-          answered = true;
-          answer_permission_request(found.context->permissions, found.label, found.committed,
-                                    found.channel_window, args);
-        });
-        // A window that is gone asks nothing of anyone.
-        if (!answered) args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
-        return S_OK;
-      },
-      [&](auto* handler) { return view->add_PermissionRequested(handler, &token); });
-  if (auto downloads = entry.view.query<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
-    using DownloadStarting = Handler<ICoreWebView2DownloadStartingEventHandler,
-                                     IID_ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
-                                     ICoreWebView2DownloadStartingEventArgs*>;
-    DownloadStarting::attach(
-        [=](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
-          bool found_window = false;
-          with_entry(registry, label, [&](WindowEntry& found) {
-            found_window = true;
-            watch_download(found, args);
-          });
-          // A download of a window that is gone goes nowhere the shell did not choose.
-          if (!found_window) args->put_Cancel(TRUE);
-          return S_OK;
-        },
-        [&](auto* handler) { return downloads->add_DownloadStarting(handler, &token); });
+void on_navigation_starting(WindowEntry& entry, ICoreWebView2NavigationStartingEventArgs* args) {
+  if (decide_navigation(args, entry.approved, entry.on_navigation)) entry.load_pending = true;
+}
+
+void on_content_loading(WindowEntry& entry, ICoreWebView2ContentLoadingEventArgs*) {
+  entry.load_pending = false;
+  entry.documents.document_started();
+}
+
+void on_navigation_completed(WindowEntry& entry, ICoreWebView2NavigationCompletedEventArgs*) {
+  entry.load_pending = false;
+}
+
+// A page's window request of a window that is gone: no window, and none of the runtime's own.
+void on_new_window_gone(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  args->put_Handled(TRUE);
+}
+
+void on_title_changed(WindowEntry& entry, IUnknown*) {
+  on_title(entry);
+}
+
+void on_web_message(WindowEntry& entry, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  PageCallSite site = call_site(entry);
+  receive_web_message(site, args);
+}
+
+// The page closes its window as the user would: the listener may keep it.
+void on_close_requested(WindowEntry& entry, IUnknown*) {
+  HWND window = entry.window;
+  if (request_close(entry) == CloseAnswer::Close) DestroyWindow(window);
+}
+
+void on_full_screen_changed(WindowEntry& entry, IUnknown*) {
+  BOOL contains = FALSE;
+  if (FAILED(entry.view->get_ContainsFullScreenElement(&contains))) return;
+  element_full_screen_changed(entry, contains != FALSE);
+}
+
+void on_permission_requested(WindowEntry& entry, ICoreWebView2PermissionRequestedEventArgs* args) {
+  answer_permission_request(entry.context->permissions, entry.label, entry.committed,
+                            entry.channel_window, args);
+}
+
+// A window that is gone asks nothing of anyone.
+void on_permission_gone(ICoreWebView2PermissionRequestedEventArgs* args) {
+  args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+}
+
+// A download of a window that is gone goes nowhere the shell did not choose.
+void on_download_gone(ICoreWebView2DownloadStartingEventArgs* args) {
+  args->put_Cancel(TRUE);
+}
+
+// Every event the window's view listens to; another event is one more row.
+constexpr EventRegistration kViewEvents[] = {
+    listen<NavigationStarting, on_navigation_starting>(),
+    listen<SourceChanged, on_source_changed>(),
+    listen<ContentLoading, on_content_loading>(),
+    listen<NavigationCompleted, on_navigation_completed>(),
+    listen<NewWindowRequested, on_new_window, on_new_window_gone>(),
+    listen<DocumentTitleChanged, on_title_changed>(),
+    listen<WebMessageReceived, on_web_message>(),
+    listen<ProcessFailed, on_process_failed>(),
+    listen<WindowCloseRequested, on_close_requested>(),
+    listen<ContainsFullScreenElementChanged, on_full_screen_changed>(),
+    listen<AcceleratorKeyPressed, on_key_pressed>(),
+    listen<PermissionRequested, on_permission_requested, on_permission_gone>(),
+    listen<DownloadStarting, watch_download, on_download_gone>(),
+};
+
+// Every handler goes in, or none stays: a view deaf to one of its events is not used.
+Status subscribe(WindowEntry& entry) {
+  for (const EventRegistration& registration : kViewEvents) {
+    if (HRESULT added = registration.add(entry); FAILED(added)) {
+      entry.listeners.remove_all();
+      return fail("the web view takes no handler for " + std::string(registration.event) + " (" +
+                  hresult_text(added) + ")");
+    }
   }
+  return {};
 }
 
 // The scripts go in first, in order; the first address is asked for once they are all in.
@@ -383,17 +309,30 @@ void add_scripts_then_navigate(WindowEntry& entry) {
   }
 }
 
+// The window stays, without a view: its navigations fail with the reason, and a page waiting for
+// it as its popup gets no window.
+void give_up_view(WindowEntry& entry, std::string reason) {
+  entry.view_failure = std::move(reason);
+  if (entry.serving) entry.serving->deny();
+  entry.serving.reset();
+  entry.view.reset();
+  if (entry.controller) entry.controller->Close();
+  entry.controller.reset();
+}
+
 void on_controller(WindowEntry& entry, ICoreWebView2Controller* controller) {
   entry.controller = ComPtr<ICoreWebView2Controller>::share(controller);
   if (FAILED(controller->get_CoreWebView2(entry.view.out())) || !entry.view) {
-    entry.view_failure = "the web view has no content";
-    if (entry.serving) entry.serving->deny();
+    give_up_view(entry, "the web view has no content");
     return;
   }
   fit_view(entry);
   entry.controller->put_IsVisible(entry.webview_hidden ? FALSE : TRUE);
   apply_settings(entry);
-  subscribe(entry);
+  if (Status listening = subscribe(entry); !listening) {
+    give_up_view(entry, listening.error().text);
+    return;
+  }
   if (entry.serving) {
     // The page's request gets this view before it has navigated anywhere: the runtime loads the
     // page's address into it and keeps the opener.
@@ -408,8 +347,7 @@ void on_controller(WindowEntry& entry, ICoreWebView2Controller* controller) {
 
 void start_view(WindowEntry& entry, ICoreWebView2Environment* environment) {
   if (environment == nullptr) {
-    entry.view_failure = "there is no WebView2 runtime";
-    if (entry.serving) entry.serving->deny();
+    give_up_view(entry, "there is no WebView2 runtime");
     return;
   }
   WindowRegistry* registry = entry.registry;
@@ -421,8 +359,7 @@ void start_view(WindowEntry& entry, ICoreWebView2Environment* environment) {
       [registry, label](HRESULT result, ICoreWebView2Controller* controller) {
         return with_entry(registry, label, [&](WindowEntry& found) {
           if (FAILED(result) || controller == nullptr) {
-            found.view_failure = "the web view cannot be made: " + hresult_text(result);
-            if (found.serving) found.serving->deny();
+            give_up_view(found, "the web view cannot be made: " + hresult_text(result));
             return;
           }
           on_controller(found, controller);
@@ -432,8 +369,7 @@ void start_view(WindowEntry& entry, ICoreWebView2Environment* environment) {
         return environment->CreateCoreWebView2Controller(entry.window, handler);
       });
   if (FAILED(started)) {
-    entry.view_failure = "the web view cannot be made: " + hresult_text(started);
-    if (entry.serving) entry.serving->deny();
+    give_up_view(entry, "the web view cannot be made: " + hresult_text(started));
   }
 }
 

@@ -11,11 +11,12 @@
 
 #include "common/com_ptr.hpp"
 #include "common/context.hpp"
+#include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/shell/rules/navigation/crash_reload.hpp"
 #include "pravela/shell/rules/navigation/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
-#include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/url/url.hpp"
+#include "web/event_listeners.hpp"
 #include "web/new_window_request.hpp"
 #include "web/page_documents.hpp"
 #include "web/webview2.hpp"
@@ -54,6 +55,7 @@ struct WindowEntry {
   // The web view, once the runtime has made it; until then navigations wait here.
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
+  EventListeners listeners;  // the view's and controller's handlers (view_events.hpp)
   std::optional<url::Url> waiting_navigation;
   std::shared_ptr<NewWindowRequest> serving;  // a popup: the page's request its view answers
   std::string view_failure;                   // why the view could not be made

@@ -240,6 +240,7 @@ void WindowRegistry::forget(const std::string& label) {
   if (!gone) return;
   SetWindowLongPtrW(gone->window, GWLP_USERDATA, 0);
   KillTimer(gone->window, kCrashReloadTimer);
+  gone->listeners.remove_all();
   if (gone->controller) gone->controller->Close();
   // A popup whose view never came: the page's request ends without a window.
   if (gone->serving) gone->serving->deny();

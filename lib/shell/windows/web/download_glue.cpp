@@ -5,8 +5,8 @@
 #include "common/com_ptr.hpp"
 #include "common/wide.hpp"
 #include "desktop/known_folders.hpp"
-#include "pravela/shell/rules/page/blank_page.hpp"
 #include "pravela/shell/rules/desktop/download_names.hpp"
+#include "pravela/shell/rules/page/blank_page.hpp"
 
 namespace pravela::shell::windows {
 namespace {

@@ -102,12 +102,12 @@ inline constexpr const IID* kLaterView<ICoreWebView2_18> = &IID_ICoreWebView2_18
 template <class Source>
 ComPtr<Source> source_of(const WindowEntry& entry) {
   if constexpr (std::is_same_v<Source, ICoreWebView2Controller>) {
-    return entry.controller;
+    return entry.web.controller;
   } else if constexpr (std::is_same_v<Source, ICoreWebView2>) {
-    return entry.view;
+    return entry.web.view;
   } else {
     static_assert(kLaterView<Source> != nullptr, "name the interface's identifier above");
-    return entry.view.template query<Source>(*kLaterView<Source>);
+    return entry.web.view.template query<Source>(*kLaterView<Source>);
   }
 }
 
@@ -132,7 +132,7 @@ HRESULT add_listener(WindowEntry& entry) {
       },
       [&](Interface* handler) { return (source.get()->*Event::add)(handler, &token); });
   if (FAILED(added)) return added;
-  entry.listeners.keep([source, token] { (source.get()->*Event::remove)(token); });
+  entry.web.listeners.keep([source, token] { (source.get()->*Event::remove)(token); });
   return S_OK;
 }
 

@@ -37,23 +37,24 @@ HRESULT with_entry(WindowRegistry* registry, const std::string& label, Body&& bo
 }
 
 void navigate_now(WindowEntry& entry) {
-  if (!entry.view || !entry.waiting_navigation) return;
-  std::wstring address = to_wide(entry.waiting_navigation->href());
-  entry.waiting_navigation.reset();
-  entry.view->Navigate(address.c_str());
+  if (!entry.web.view || !entry.web.waiting_navigation) return;
+  std::wstring address = to_wide(entry.web.waiting_navigation->href());
+  entry.web.waiting_navigation.reset();
+  entry.web.view->Navigate(address.c_str());
 }
 
 void apply_settings(WindowEntry& entry) {
   ComPtr<ICoreWebView2Settings> settings;
-  if (FAILED(entry.view->get_Settings(settings.out())) || !settings) return;
+  if (FAILED(entry.web.view->get_Settings(settings.out())) || !settings) return;
   // Only a channel window's document may post to the host; popups get no such path at all.
   settings->put_IsWebMessageEnabled(entry.channel_window ? TRUE : FALSE);
   // The program's pages reach the host only through the channel object.
   settings->put_AreHostObjectsAllowed(FALSE);
   settings->put_IsStatusBarEnabled(FALSE);
-  if (auto drops = entry.controller.query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
+  if (auto drops =
+          entry.web.controller.query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
     // Off for the shell: dropped files reach the page's own drag-and-drop handling.
-    drops->put_AllowExternalDrop(entry.shell_handles_dropped_files ? FALSE : TRUE);
+    drops->put_AllowExternalDrop(entry.handles_dropped_files ? FALSE : TRUE);
   }
 }
 
@@ -79,7 +80,7 @@ void on_process_failed(WindowEntry& entry, ICoreWebView2ProcessFailedEventArgs* 
   CrashReloadStep step =
       entry.crash_reload.process_ended(WebProcessEnd::Died, std::chrono::steady_clock::now());
   if (step.action == CrashReloadStep::Action::ReloadNow) {
-    entry.view->Reload();
+    entry.web.view->Reload();
   } else if (step.action == CrashReloadStep::Action::ReloadLater) {
     SetTimer(entry.window, kCrashReloadTimer, static_cast<UINT>(step.delay.count() + 1), nullptr);
   }
@@ -92,16 +93,17 @@ void on_new_window(WindowEntry& entry, ICoreWebView2NewWindowRequestedEventArgs*
     request->deny();
     return;
   }
-  NewWindowFeatures features{.inner_size = asked->inner_size,
-                             .position = asked->position,
-                             .environment = request,
-                             .user_activated = asked->user_activated,
-                             // Without the runtime's word on the frame, nobody is named.
-                             .requested_from = asking_document(asked->opened_by, entry.committed,
-                                                               OtherDocuments::Present)};
+  NewWindowFeatures features{
+      .inner_size = asked->inner_size,
+      .position = asked->position,
+      .environment = request,
+      .user_activated = asked->user_activated,
+      // Without the runtime's word on the frame, nobody is named.
+      .requested_from =
+          asking_document(asked->opened_by, entry.navigation.committed, OtherDocuments::Present)};
   NewWindowAnswer answer;
-  if (entry.on_new_window) {
-    NewWindowHook hook = entry.on_new_window;  // the hook may close the window
+  if (entry.hooks.new_window) {
+    NewWindowHook hook = entry.hooks.new_window;  // the hook may close the window
     try {
       answer = hook(asked->target, features);
     } catch (...) {
@@ -116,11 +118,11 @@ void on_new_window(WindowEntry& entry, ICoreWebView2NewWindowRequestedEventArgs*
 }
 
 void on_title(WindowEntry& entry) {
-  if (!entry.on_title) return;
+  if (!entry.hooks.title) return;
   CoString title;
-  if (FAILED(entry.view->get_DocumentTitle(title.out()))) return;
+  if (FAILED(entry.web.view->get_DocumentTitle(title.out()))) return;
   std::shared_ptr<Window> window = entry.registry->handle(entry.label);
-  TitleHook hook = entry.on_title;  // the hook may close the window
+  TitleHook hook = entry.hooks.title;  // the hook may close the window
   try {
     hook(*window, to_utf8(title.get()));
   } catch (...) {
@@ -132,32 +134,34 @@ void on_source_changed(WindowEntry& entry, ICoreWebView2SourceChangedEventArgs* 
   if (FAILED(args->get_IsNewDocument(&new_document))) new_document = FALSE;
   // Same-document changes (fragment, pushState) move the committed address too, but not while a
   // load is pending: its address is not a document yet.
-  if (!new_document && entry.load_pending) return;
+  if (!new_document && entry.navigation.load_pending) return;
   CoString source;
-  if (FAILED(entry.view->get_Source(source.out()))) return;
-  if (auto parsed = url::parse(to_utf8(source.get()))) entry.committed = std::move(parsed);
+  if (FAILED(entry.web.view->get_Source(source.out()))) return;
+  if (auto parsed = url::parse(to_utf8(source.get())))
+    entry.navigation.committed = std::move(parsed);
 }
 
 PageCallSite call_site(WindowEntry& entry) {
   WindowRegistry* registry = entry.registry;
   std::string label = entry.label;
-  return PageCallSite{
-      .label = entry.label,
-      .channel_window = entry.channel_window,
-      .committed = &entry.committed,
-      .documents = &entry.documents,
-      .receive = [registry](
-                     PageCall call,
-                     ReplySink reply) { registry->channel().receive(std::move(call), reply); },
-      .answer =
-          [registry, label](std::uint64_t generation, const std::string& token,
-                            const std::string& json) {
-            WindowEntry* still = registry->entry(label);
-            if (still == nullptr || !still->view || !still->documents.reaches(generation, token))
-              return;
-            std::wstring text = to_wide(json);
-            still->view->PostWebMessageAsJson(text.c_str());
-          }};
+  return PageCallSite{.label = entry.label,
+                      .channel_window = entry.channel_window,
+                      .committed = &entry.navigation.committed,
+                      .documents = &entry.navigation.documents,
+                      .receive =
+                          [registry](PageCall call, ReplySink reply) {
+                            registry->channel().receive(std::move(call), reply);
+                          },
+                      .answer =
+                          [registry, label](std::uint64_t generation, const std::string& token,
+                                            const std::string& json) {
+                            WindowEntry* still = registry->entry(label);
+                            if (still == nullptr || !still->web.view ||
+                                !still->navigation.documents.reaches(generation, token))
+                              return;
+                            std::wstring text = to_wide(json);
+                            still->web.view->PostWebMessageAsJson(text.c_str());
+                          }};
 }
 
 void watch_download(WindowEntry& entry, ICoreWebView2DownloadStartingEventArgs* args) {
@@ -166,14 +170,14 @@ void watch_download(WindowEntry& entry, ICoreWebView2DownloadStartingEventArgs* 
     args->put_Cancel(TRUE);
     return;
   }
-  std::optional<StartedDownload> started = start_download(args, entry.on_download, *folder);
+  std::optional<StartedDownload> started = start_download(args, entry.hooks.download, *folder);
   ComPtr<ICoreWebView2DownloadOperation> operation;
   if (!started || FAILED(args->get_DownloadOperation(operation.out())) || !operation) return;
   using StateChanged =
       Handler<ICoreWebView2StateChangedEventHandler, IID_ICoreWebView2StateChangedEventHandler,
               ICoreWebView2DownloadOperation*, IUnknown*>;
   auto told = std::make_shared<bool>(false);
-  DownloadHook hook = entry.on_download;  // lives as long as the download, not the window
+  DownloadHook hook = entry.hooks.download;  // lives as long as the download, not the window
   EventRegistrationToken token{};
   StateChanged::attach(
       [started = *started, hook, told](ICoreWebView2DownloadOperation* changed, IUnknown*) {
@@ -197,16 +201,17 @@ void watch_download(WindowEntry& entry, ICoreWebView2DownloadStartingEventArgs* 
 }
 
 void on_navigation_starting(WindowEntry& entry, ICoreWebView2NavigationStartingEventArgs* args) {
-  if (decide_navigation(args, entry.approved, entry.on_navigation)) entry.load_pending = true;
+  if (decide_navigation(args, entry.navigation.approved, entry.hooks.navigation))
+    entry.navigation.load_pending = true;
 }
 
 void on_content_loading(WindowEntry& entry, ICoreWebView2ContentLoadingEventArgs*) {
-  entry.load_pending = false;
-  entry.documents.document_started();
+  entry.navigation.load_pending = false;
+  entry.navigation.documents.document_started();
 }
 
 void on_navigation_completed(WindowEntry& entry, ICoreWebView2NavigationCompletedEventArgs*) {
-  entry.load_pending = false;
+  entry.navigation.load_pending = false;
 }
 
 // A page's window request of a window that is gone: no window, and none of the runtime's own.
@@ -231,12 +236,12 @@ void on_close_requested(WindowEntry& entry, IUnknown*) {
 
 void on_full_screen_changed(WindowEntry& entry, IUnknown*) {
   BOOL contains = FALSE;
-  if (FAILED(entry.view->get_ContainsFullScreenElement(&contains))) return;
+  if (FAILED(entry.web.view->get_ContainsFullScreenElement(&contains))) return;
   element_full_screen_changed(entry, contains != FALSE);
 }
 
 void on_permission_requested(WindowEntry& entry, ICoreWebView2PermissionRequestedEventArgs* args) {
-  answer_permission_request(entry.context->permissions, entry.label, entry.committed,
+  answer_permission_request(entry.context->permissions, entry.label, entry.navigation.committed,
                             entry.channel_window, args);
 }
 
@@ -271,7 +276,7 @@ constexpr EventRegistration kViewEvents[] = {
 Status subscribe(WindowEntry& entry) {
   for (const EventRegistration& registration : kViewEvents) {
     if (HRESULT added = registration.add(entry); FAILED(added)) {
-      entry.listeners.remove_all();
+      entry.web.listeners.remove_all();
       return fail("the web view takes no handler for " + std::string(registration.event) + " (" +
                   hresult_text(added) + ")");
     }
@@ -304,7 +309,7 @@ void add_scripts_then_navigate(WindowEntry& entry) {
           return S_OK;
         },
         [&](auto* handler) {
-          return entry.view->AddScriptToExecuteOnDocumentCreated(source.c_str(), handler);
+          return entry.web.view->AddScriptToExecuteOnDocumentCreated(source.c_str(), handler);
         });
   }
 }
@@ -312,32 +317,32 @@ void add_scripts_then_navigate(WindowEntry& entry) {
 // The window stays, without a view: its navigations fail with the reason, and a page waiting for
 // it as its popup gets no window.
 void give_up_view(WindowEntry& entry, std::string reason) {
-  entry.view_failure = std::move(reason);
-  if (entry.serving) entry.serving->deny();
-  entry.serving.reset();
-  entry.view.reset();
-  if (entry.controller) entry.controller->Close();
-  entry.controller.reset();
+  entry.web.failure = std::move(reason);
+  if (entry.web.serving) entry.web.serving->deny();
+  entry.web.serving.reset();
+  entry.web.view.reset();
+  if (entry.web.controller) entry.web.controller->Close();
+  entry.web.controller.reset();
 }
 
 void on_controller(WindowEntry& entry, ICoreWebView2Controller* controller) {
-  entry.controller = ComPtr<ICoreWebView2Controller>::share(controller);
-  if (FAILED(controller->get_CoreWebView2(entry.view.out())) || !entry.view) {
+  entry.web.controller = ComPtr<ICoreWebView2Controller>::share(controller);
+  if (FAILED(controller->get_CoreWebView2(entry.web.view.out())) || !entry.web.view) {
     give_up_view(entry, "the web view has no content");
     return;
   }
   fit_view(entry);
-  entry.controller->put_IsVisible(entry.webview_hidden ? FALSE : TRUE);
+  entry.web.controller->put_IsVisible(entry.screen.view_hidden ? FALSE : TRUE);
   apply_settings(entry);
   if (Status listening = subscribe(entry); !listening) {
     give_up_view(entry, listening.error().text);
     return;
   }
-  if (entry.serving) {
+  if (entry.web.serving) {
     // The page's request gets this view before it has navigated anywhere: the runtime loads the
     // page's address into it and keeps the opener.
-    entry.serving->serve(entry.view.get());
-    entry.serving.reset();
+    entry.web.serving->serve(entry.web.view.get());
+    entry.web.serving.reset();
     return;
   }
   add_scripts_then_navigate(entry);
@@ -374,14 +379,15 @@ void start_view(WindowEntry& entry, ICoreWebView2Environment* environment) {
 }
 
 void fit_view(WindowEntry& entry) {
-  if (!entry.controller) return;
+  if (!entry.web.controller) return;
   RECT client{};
   GetClientRect(entry.window, &client);
-  entry.controller->put_Bounds(client);
+  entry.web.controller->put_Bounds(client);
 }
 
 void focus_view(WindowEntry& entry) {
-  if (entry.controller) entry.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  if (entry.web.controller)
+    entry.web.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
 }  // namespace pravela::shell::windows

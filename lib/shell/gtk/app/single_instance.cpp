@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "common/dbus_interface.hpp"
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

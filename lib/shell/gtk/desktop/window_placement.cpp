@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/gobject_ptr.hpp"
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
 #include "web/windows.hpp"
 
 namespace pravela::shell::gtk {

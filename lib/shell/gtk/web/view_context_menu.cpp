@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common/gobject_ptr.hpp"
-#include "common/guarded.hpp"
-#include "pravela/shell/rules/page/context_menu.hpp"
+#include "pravela/shell/error.hpp"
 #include "pravela/shell/rules/navigation/navigation_policy.hpp"
+#include "pravela/shell/rules/page/context_menu.hpp"
 #include "web-extension/protocol.hpp"
 #include "web/context_menu_labels.hpp"
 #include "web/window_entry.hpp"

@@ -133,17 +133,10 @@ LRESULT CALLBACK SingleInstance::procedure(HWND window, UINT message, WPARAM wpa
         data->cbData > kMaxLaunchMessage) {
       return FALSE;
     }
-    try {
-      return self->accept(*data) ? TRUE : FALSE;
-    } catch (...) {
-      return FALSE;
-    }
+    return guarded([&] { return self->accept(*data); }, false) ? TRUE : FALSE;
   }
   if (self != nullptr && message == kDeliverLaunches) {
-    try {
-      self->deliver_pending();
-    } catch (...) {
-    }
+    guarded([&] { self->deliver_pending(); });
     return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);

@@ -214,19 +214,13 @@ Status TrayIcon::set_checked(std::string_view id, bool checked) {
 LRESULT CALLBACK TrayIcon::procedure(HWND window, UINT message, WPARAM wparam,
                                      LPARAM lparam) noexcept {
   auto* self = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self != nullptr) {
-    try {
-      if (message == kIconMessage) {
-        self->on_icon_message(wparam, lparam);
-        return 0;
-      }
-      if (message == taskbar_created_message()) {
-        self->on_taskbar_created();
-        return 0;
-      }
-    } catch (...) {
-      return 0;
-    }
+  if (self != nullptr && message == kIconMessage) {
+    guarded([&] { self->on_icon_message(wparam, lparam); });
+    return 0;
+  }
+  if (self != nullptr && message == taskbar_created_message()) {
+    guarded([&] { self->on_taskbar_created(); });
+    return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }

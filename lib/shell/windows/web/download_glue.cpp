@@ -71,12 +71,9 @@ url::Url source_of(ICoreWebView2DownloadStartingEventArgs* args) {
   return blank_page();
 }
 
+// A hook that fails refuses the download.
 bool hook_accepts(const DownloadHook& hook, DownloadEvent& event) {
-  try {
-    return hook(event) == DownloadAnswer::Accept;
-  } catch (...) {
-    return false;  // a hook that fails refuses the download
-  }
+  return guarded([&] { return hook(event) == DownloadAnswer::Accept; }, false);
 }
 
 void remove_if_empty(const std::wstring& path) {

@@ -104,11 +104,7 @@ void on_new_window(WindowEntry& entry, ICoreWebView2NewWindowRequestedEventArgs*
   NewWindowAnswer answer;
   if (entry.hooks.new_window) {
     NewWindowHook hook = entry.hooks.new_window;  // the hook may close the window
-    try {
-      answer = hook(asked->target, features);
-    } catch (...) {
-      answer = NewWindowAnswer::deny();
-    }
+    answer = guarded([&] { return hook(asked->target, features); }, NewWindowAnswer::deny());
   } else if (auto built = entry.registry->build_default_popup(request)) {
     answer = NewWindowAnswer::serve(*built);
   }
@@ -123,10 +119,7 @@ void on_title(WindowEntry& entry) {
   if (FAILED(entry.web.view->get_DocumentTitle(title.out()))) return;
   std::shared_ptr<Window> window = entry.registry->handle(entry.label);
   TitleHook hook = entry.hooks.title;  // the hook may close the window
-  try {
-    hook(*window, to_utf8(title.get()));
-  } catch (...) {
-  }
+  guarded([&] { hook(*window, to_utf8(title.get())); });
 }
 
 void on_source_changed(WindowEntry& entry, ICoreWebView2SourceChangedEventArgs* args) {

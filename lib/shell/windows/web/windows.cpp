@@ -110,13 +110,10 @@ std::optional<LRESULT> handle_message(WindowEntry& entry, UINT message, WPARAM w
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
                                   LPARAM lparam) noexcept {
   if (WindowEntry* entry = entry_of_window(window)) {
-    try {
-      if (std::optional<LRESULT> handled = handle_message(*entry, message, wparam, lparam)) {
-        return *handled;
-      }
-    } catch (...) {
-      // A handler must not take the loop down; the message gets its default handling.
-    }
+    // A handler must not take the loop down; one that fails leaves the default handling.
+    std::optional<LRESULT> handled = guarded(
+        [&] { return handle_message(*entry, message, wparam, lparam); }, std::optional<LRESULT>{});
+    if (handled) return *handled;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }
@@ -166,7 +163,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   auto* request =
       const_cast<NewWindowRequest*>(dynamic_cast<const NewWindowRequest*>(spec.environment.get()));
   if (Status usable = check_window_spec(spec, request != nullptr); !usable)
-    return std::unexpected(usable.error());
+    return failure_of(usable);
   if (entries_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
   if (register_class() == 0) return fail(last_error_text("the window class"));
   if (request != nullptr && !request->open()) {

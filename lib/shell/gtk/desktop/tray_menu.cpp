@@ -26,23 +26,6 @@ std::string dbusmenu_label(std::string_view text) {
   return label;
 }
 
-Result<MenuItem> make_menu_item(std::string id, std::string text, MenuItemState state) {
-  if (id.empty()) return fail("a menu item needs an id");
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    return fail("the text of menu item \"" + id + "\" is not UTF-8");
-  }
-  return MenuItem{std::move(id), std::move(text), state == MenuItemState::Enabled, std::nullopt};
-}
-
-Result<Menu> make_menu(std::vector<MenuItem> items) {
-  std::set<std::string, std::less<>> ids;
-  for (const MenuItem& item : items) {
-    if (item.id.empty()) return fail("a menu item needs an id");
-    if (!ids.insert(item.id).second) return fail("two menu items have the id \"" + item.id + "\"");
-  }
-  return Menu{std::move(items)};
-}
-
 TrayMenu::TrayMenu(const std::string& object_path, const Menu& menu,
                    std::function<void(const std::string& id)> on_activated)
     : on_activated_(std::move(on_activated)),

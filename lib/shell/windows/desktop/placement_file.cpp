@@ -7,12 +7,10 @@
 
 #include "common/wide.hpp"
 #include "desktop/known_folders.hpp"
+#include "pravela/shell/rules/window/placement.hpp"
 
 namespace pravela::shell::windows {
 namespace {
-
-// A placement file is a few hundred bytes; anything far larger is not one.
-constexpr LONGLONG kMaxFileSize = 1 << 20;
 
 class FileHandle {
  public:
@@ -64,7 +62,8 @@ PlacementMap read_placement_file(const std::wstring& path) {
     return {};
   }
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart > kMaxFileSize) {
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
+      static_cast<unsigned long long>(size.QuadPart) > kMaxPlacementFileSize) {
     return {};
   }
   std::string text(static_cast<std::size_t>(size.QuadPart), '\0');

@@ -20,11 +20,6 @@ UINT taskbar_created_message() {
   return message;
 }
 
-bool is_utf8(std::string_view text) {
-  return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                             static_cast<int>(text.size()), nullptr, 0) > 0;
-}
-
 ATOM register_class() {
   static const ATOM atom = [] {
     WNDCLASSEXW window_class{};
@@ -38,21 +33,6 @@ ATOM register_class() {
 }
 
 }  // namespace
-
-Result<MenuItem> make_menu_item(std::string id, std::string text, bool enabled) {
-  if (id.empty()) return fail("a menu item needs an id");
-  if (!is_utf8(text)) return fail("the text of menu item \"" + id + "\" is not UTF-8");
-  return MenuItem{std::move(id), std::move(text), enabled, std::nullopt};
-}
-
-Result<Menu> make_menu(std::vector<MenuItem> items) {
-  std::set<std::string, std::less<>> ids;
-  for (const MenuItem& item : items) {
-    if (item.id.empty()) return fail("a menu item needs an id");
-    if (!ids.insert(item.id).second) return fail("two menu items have the id \"" + item.id + "\"");
-  }
-  return Menu{std::move(items)};
-}
 
 std::wstring menu_label(std::string_view text) {
   std::wstring label;

@@ -21,8 +21,6 @@
 namespace pravela::shell::windows {
 namespace {
 
-constexpr UINT_PTR kCrashReloadTimer = 1;
-
 // The window's own scripts run in the top-level document only: WebView2 runs document-start
 // scripts in frames too. A block, not a function, so that no wrapper can be reached from the page.
 std::string top_frame_only(const std::string& source) {

@@ -71,6 +71,9 @@ struct ScreenState {
   std::optional<LogicalSize> min_inner_size;
 };
 
+// The window's timer that brings a crashed page back after the shared rule's gap.
+inline constexpr UINT_PTR kCrashReloadTimer = 1;
+
 struct WindowEntry {
   WindowRegistry* registry = nullptr;
   ShellContext* context = nullptr;

@@ -66,6 +66,7 @@ Status WindowHandle::unminimize() {
 
 Status WindowHandle::set_focus() {
   return with_entry<Status>([](WindowEntry& entry) -> Status {
+    // Focus never shows a window: that is show()'s, and a hidden one stays out of sight.
     if (!shown(entry)) return fail("window " + entry.label + " is not shown");
     bring_forward(entry);
     return {};

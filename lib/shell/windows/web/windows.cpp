@@ -17,7 +17,6 @@ namespace pravela::shell::windows {
 namespace {
 
 constexpr wchar_t kClassName[] = L"Pravela.Window";
-constexpr UINT_PTR kCrashReloadTimer = 1;
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 

@@ -24,10 +24,11 @@
 // - A download "finishes" at once: the file is written where the program put ResultFilePath.
 // - Settings are recorded, not enforced (a message posted with web messages off still arrives,
 //   so that a test sees the program drop it).
-// - ZoomFactorChanged, ContextMenuRequested (ICoreWebView2_11) and LaunchingExternalUriScheme
-//   (ICoreWebView2_18) are not modelled: the test's "zoom", "context-menu" and "external-scheme"
-//   commands only record that nobody can listen ("unheard").
-// - Interfaces the program may ask for beyond ICoreWebView2_4, ICoreWebView2Controller and the
+// - ZoomFactorChanged and LaunchingExternalUriScheme (ICoreWebView2_18) are not modelled: the
+//   test's "zoom" and "external-scheme" commands only record that nobody can listen ("unheard").
+// - A context menu is the items the test lists; the runtime's own menu is not drawn, and a
+//   command chosen is recorded, not run.
+// - Interfaces the program may ask for beyond ICoreWebView2_11, ICoreWebView2Controller and the
 //   event arguments answer E_NOINTERFACE; methods not modelled answer E_NOTIMPL.
 #pragma once
 

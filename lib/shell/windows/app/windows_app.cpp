@@ -47,6 +47,7 @@ WindowsApp::WindowsApp(AppAssembly assembly, const ShellConfig& config, Permissi
       options_(options),
       state_(std::move(assembly_.state)) {
   context_.app = this;
+  context_.identifier = config_.identifier;
   context_.permissions = std::move(permissions);
   context_.command_handler = assembly_.command_handler;
   context_.ui_thread_commands = assembly_.ui_thread_commands;

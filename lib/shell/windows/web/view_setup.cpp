@@ -9,11 +9,12 @@
 #include "pravela/shell/plumbing/tasks.hpp"
 #include "pravela/shell/rules/page/asking_document.hpp"
 #include "web/channel_protocol.hpp"
+#include "web/context_menu_glue.hpp"
 #include "web/download_glue.hpp"
 #include "web/full_screen.hpp"
 #include "web/navigation_glue.hpp"
 #include "web/page_calls.hpp"
-#include "web/permission_glue.hpp"
+#include "web/site_permission_requests.hpp"
 #include "web/view_events.hpp"
 #include "web/window_entry.hpp"
 #include "web/windows.hpp"
@@ -53,6 +54,11 @@ void apply_settings(WindowEntry& entry) {
           entry.web.controller.query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
     // Off for the shell: dropped files reach the page's own drag-and-drop handling.
     drops->put_AllowExternalDrop(entry.handles_dropped_files ? FALSE : TRUE);
+  }
+  // A runtime too old to let the program choose the context menu's items shows none: its own
+  // would open windows and save files.
+  if (!entry.web.view.query<ICoreWebView2_11>(IID_ICoreWebView2_11)) {
+    settings->put_AreDefaultContextMenusEnabled(FALSE);
   }
 }
 
@@ -231,19 +237,14 @@ void on_full_screen_changed(WindowEntry& entry, IUnknown*) {
   element_full_screen_changed(entry, contains != FALSE);
 }
 
-void on_permission_requested(WindowEntry& entry, ICoreWebView2PermissionRequestedEventArgs* args) {
-  answer_permission_request(entry.context->permissions, entry.label, entry.navigation.committed,
-                            entry.channel_window, args);
-}
-
-// A window that is gone asks nothing of anyone.
-void on_permission_gone(ICoreWebView2PermissionRequestedEventArgs* args) {
-  args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
-}
-
 // A download of a window that is gone goes nowhere the shell did not choose.
 void on_download_gone(ICoreWebView2DownloadStartingEventArgs* args) {
   args->put_Cancel(TRUE);
+}
+
+// A window that is gone shows no menu, not even the runtime's.
+void on_context_menu_gone(ICoreWebView2ContextMenuRequestedEventArgs* args) {
+  args->put_Handled(TRUE);
 }
 
 // Every event the window's view listens to; another event is one more row.
@@ -261,6 +262,7 @@ constexpr EventRegistration kViewEvents[] = {
     listen<AcceleratorKeyPressed, on_key_pressed>(),
     listen<PermissionRequested, on_permission_requested, on_permission_gone>(),
     listen<DownloadStarting, watch_download, on_download_gone>(),
+    listen<ContextMenuRequested, on_context_menu, on_context_menu_gone>(),
 };
 
 // Every handler goes in, or none stays: a view deaf to one of its events is not used.

@@ -74,6 +74,9 @@ struct ScreenState {
 // The window's timer that brings a crashed page back after the shared rule's gap.
 inline constexpr UINT_PTR kCrashReloadTimer = 1;
 
+// The window's permission questions (site_permission_requests.cpp).
+struct OpenQuestions;
+
 struct WindowEntry {
   WindowRegistry* registry = nullptr;
   ShellContext* context = nullptr;
@@ -92,6 +95,7 @@ struct WindowEntry {
   ScreenState screen;
   CloseRequest close;
   FullScreen full_screen;
+  std::shared_ptr<OpenQuestions> questions;  // made at the first question
 };
 
 // The entry of a window of the registry (null when none).

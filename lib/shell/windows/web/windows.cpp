@@ -8,6 +8,7 @@
 #include "pravela/shell/plumbing/tasks.hpp"
 #include "pravela/shell/rules/window/window_specs.hpp"
 #include "web/full_screen.hpp"
+#include "web/site_permission_requests.hpp"
 #include "web/web_environment.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_geometry.hpp"
@@ -236,6 +237,7 @@ void WindowRegistry::forget(const std::string& label) {
   if (!gone) return;
   SetWindowLongPtrW(gone->window, GWLP_USERDATA, 0);
   KillTimer(gone->window, kCrashReloadTimer);
+  withdraw_permission_questions(*gone);
   gone->web.listeners.remove_all();
   if (gone->web.controller) gone->web.controller->Close();
   // A popup whose view never came: the page's request ends without a window.

@@ -78,6 +78,27 @@ TEST(FakeWindow, InjectedFailuresAnswerTheirTextAndLeaveTheStateAlone) {
   EXPECT_EQ(app.window("popup-0"), nullptr);
 }
 
+TEST(FakeWindow, FocusGoesOnlyToAWindowOnScreen) {
+  FakeApp app;
+  auto main = *app.build_window(spec("main"));
+  auto other = *app.build_window(spec("backoffice", "https://backoffice.pravela.test/"));
+  ASSERT_TRUE(main->set_focus());
+  ASSERT_TRUE(other->hide());
+
+  Status refused = other->set_focus();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text, "window backoffice is not shown");
+  // The hidden window stays hidden and the focus stays where it was.
+  EXPECT_FALSE(app.window("backoffice")->visible);
+  EXPECT_FALSE(app.window("backoffice")->focused);
+  EXPECT_TRUE(app.window("main")->focused);
+
+  ASSERT_TRUE(other->show());
+  ASSERT_TRUE(other->set_focus());
+  EXPECT_TRUE(app.window("backoffice")->focused);
+  EXPECT_FALSE(app.window("main")->focused);
+}
+
 TEST(FakeWindow, HandlesResolveTheirLabelAtEveryCall) {
   FakeAppBuilder builder;
   ASSERT_TRUE(builder.build(pravela::test_support::config_with_texts(), PermissionTable{}));

@@ -80,7 +80,7 @@ Status build_tray(App& app) {
   Result<MenuItem> quit = app.create_menu_item("quit", "Sair", MenuItemState::Enabled);
   if (!open || !quit) return fail("menu item");
   Result<Menu> menu = app.create_menu({*open, *quit});
-  if (!menu) return std::unexpected(menu.error());
+  if (!menu) return failure_of(menu);
   TraySpec spec;
   spec.id = "pravela";
   spec.tooltip = "Pravela";

@@ -430,36 +430,61 @@ TEST(PermissionRequests, TheRequestingFrameIsJudgedNotTheWindowsPage) {
     std::optional<url::Url> committed;
     bool principal;
     COREWEBVIEW2_PERMISSION_KIND kind;
-    COREWEBVIEW2_PERMISSION_STATE expected;
+    PermissionStep expected;
   };
   const Row rows[] = {
       {"panel camera asks", panel, panel, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
-       COREWEBVIEW2_PERMISSION_STATE_DEFAULT},
+       PermissionStep::Ask},
       {"panel notifications allowed", panel, panel, true,
-       COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, COREWEBVIEW2_PERMISSION_STATE_ALLOW},
+       COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, PermissionStep::Allow},
       {"foreign camera refused", foreign, foreign, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
-       COREWEBVIEW2_PERMISSION_STATE_DENY},
+       PermissionStep::Deny},
       {"foreign frame in the panel refused", foreign, panel, true,
-       COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ, COREWEBVIEW2_PERMISSION_STATE_DENY},
+       COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ, PermissionStep::Deny},
       {"foreign frame's notifications refused", foreign, panel, true,
-       COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, COREWEBVIEW2_PERMISSION_STATE_DENY},
+       COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, PermissionStep::Deny},
       {"foreign page while a panel load starts", foreign, panel, true,
-       COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION, COREWEBVIEW2_PERMISSION_STATE_DENY},
+       COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION, PermissionStep::Deny},
       {"unnamed frame refused", std::nullopt, panel, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
-       COREWEBVIEW2_PERMISSION_STATE_DENY},
+       PermissionStep::Deny},
       {"popup refused", panel, panel, false, COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION,
-       COREWEBVIEW2_PERMISSION_STATE_DENY},
+       PermissionStep::Deny},
       {"nothing committed refused", panel, std::nullopt, true, COREWEBVIEW2_PERMISSION_KIND_CAMERA,
-       COREWEBVIEW2_PERMISSION_STATE_DENY},
+       PermissionStep::Deny},
       {"unknown kind refused", panel, panel, true,
-       COREWEBVIEW2_PERMISSION_KIND_MIDI_SYSTEM_EXCLUSIVE_MESSAGES,
-       COREWEBVIEW2_PERMISSION_STATE_DENY},
+       COREWEBVIEW2_PERMISSION_KIND_MIDI_SYSTEM_EXCLUSIVE_MESSAGES, PermissionStep::Deny},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(permission_answer(table, "main", row.asking, row.committed, row.principal, row.kind),
-              row.expected)
-        << row.name;
+    PermissionRequestStep step = permission_request_step(table, "main", row.asking, row.committed,
+                                                         row.principal, row.kind, nullptr);
+    EXPECT_EQ(step.step, row.expected) << row.name;
   }
+}
+
+TEST(PermissionRequests, AKeptAnswerIsLookedUpForTheAskingSiteOnly) {
+  PermissionTable table;
+  table.allowed["desktop.notify"].push_back(
+      CommandGrant{.window = "main",
+                   .webview = "main",
+                   .page = *url::UrlPattern::parse("https://pravela.test/*")});
+  const std::optional<url::Url> panel = url::parse("https://pravela.test/panel");
+  const std::optional<url::Url> foreign = url::parse("https://example.test/");
+  std::vector<std::string> looked_up;
+  KeptAnswer kept = [&](const std::string& site, SitePermission) {
+    looked_up.push_back(site);
+    return std::optional<PermissionAnswer>(PermissionAnswer::Deny);
+  };
+  PermissionRequestStep step = permission_request_step(
+      table, "main", panel, panel, true, COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION, kept);
+  EXPECT_EQ(step.step, PermissionStep::Deny);
+  EXPECT_EQ(step.kind, SitePermission::Geolocation);
+  EXPECT_EQ(step.site, "https://pravela.test");
+  // A page that may not ask is refused before any kept answer is read.
+  step = permission_request_step(table, "main", foreign, panel, true,
+                                 COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION, kept);
+  EXPECT_EQ(step.step, PermissionStep::Deny);
+  EXPECT_EQ(step.site, "");
+  EXPECT_EQ(looked_up, std::vector<std::string>{"https://pravela.test"});
 }
 
 }  // namespace

@@ -157,9 +157,6 @@ TEST(TrayEvents, MapsTheIconsMessagesToTheProgramsEvents) {
 
 TEST(TrayMenu, ItemTextsKeepTheirAmpersands) {
   EXPECT_EQ(menu_label("Abrir & sair"), L"Abrir && sair");
-  EXPECT_FALSE(make_menu_item("", "x", true));
-  EXPECT_FALSE(make_menu_item("id", "\xff", true));
-  EXPECT_FALSE(make_menu({{"a", "1", true, std::nullopt}, {"a", "2", true, std::nullopt}}));
 }
 
 TEST(Balloon, TextsAreCutToTheFieldsOnACharacterBoundary) {

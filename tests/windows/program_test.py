@@ -26,7 +26,7 @@ BACKOFFICE = "https://backoffice.pravela.test/"
 
 # COREWEBVIEW2 enumerations, as WebView2.h numbers them.
 STATUS_UNKNOWN, STATUS_CANNOT_CONNECT, STATUS_CANCELED = 0, 11, 14
-PERMISSION_CAMERA, PERMISSION_NOTIFICATIONS = 2, 4
+PERMISSION_CAMERA, PERMISSION_GEOLOCATION, PERMISSION_NOTIFICATIONS = 2, 3, 4
 PERMISSION_DEFAULT, PERMISSION_ALLOW, PERMISSION_DENY = 0, 1, 2
 DOWNLOAD_COMPLETED = 2
 VK_F11, VK_ESCAPE = 0x7A, 0x1B
@@ -237,6 +237,17 @@ class StartupTests(ProgramCase):
             self.assertIn("main", json.load(source))
 
 
+class ViewWiringTests(ProgramCase):
+    def test_a_view_that_refuses_one_handler_is_not_used(self):
+        program = self.start(first=[{"do": "refuse-handler", "event": "PermissionRequested"}])
+        page = program.attach()
+        page.wait("handler-refused", timeout=90, event="PermissionRequested")
+        # The handlers added before it are taken back, and the view gets no address.
+        self.assertEqual(page.wait("closed", view=1)["handlers"], 0)
+        self.assertEqual(page.find("navigate", view=1), [])
+        self.assertEqual(page.find("script", view=1), [])
+
+
 class DeepLinkTests(ProgramCase):
     def test_a_second_launch_hands_its_link_to_the_running_program(self):
         program, page = self.start_on_panel()
@@ -290,7 +301,8 @@ class RoutingTests(ProgramCase):
         popup = self.page.wait("new-window-answer")["new_view"]
         self.page.wait("committed", view=popup)
         self.page.send("close-request", view=popup)
-        self.page.wait("closed", view=popup)
+        # Every handler the window added is taken back as it goes.
+        self.assertEqual(self.page.wait("closed", view=popup)["handlers"], 0)
         self.page.send("window", view=1)
         self.assertTrue(self.page.wait("window", view=1)["visible"])
 
@@ -423,7 +435,6 @@ class PageEventTests(ProgramCase):
         foreign = "https://example.org/"
         cases = [  # (page, kind, state the program answers)
             (PANEL, PERMISSION_NOTIFICATIONS, PERMISSION_ALLOW),
-            (PANEL, PERMISSION_CAMERA, PERMISSION_DEFAULT),
             (foreign, PERMISSION_CAMERA, PERMISSION_DENY),
             (foreign, PERMISSION_NOTIFICATIONS, PERMISSION_DENY),
         ]
@@ -447,6 +458,113 @@ class PageEventTests(ProgramCase):
         self.assertFalse(self.page.wait("key-answer", after=mark)["handled"])
         self.page.send("window", view=1)
         self.assertTrue(self.page.wait("window", after=mark, view=1)["framed"])
+
+
+# A link's context menu as the runtime offers it: names, its own English labels, command ids.
+LINK_MENU = [
+    {"name": "back", "label": "&Back", "id": 1},
+    {"name": "reload", "label": "&Reload", "id": 3},
+    {"name": "separator"},
+    {"name": "openLinkInNewWindow", "label": "Open link in new &window", "id": 10},
+    {"name": "saveLinkAs", "label": "Save lin&k as", "id": 11},
+    {"name": "copyLinkLocation", "label": "Copy lin&k", "id": 12},
+    {"name": "separator"},
+    {"name": "saveAs", "label": "Save &as", "id": 20},
+    {"name": "print", "label": "&Print", "id": 21},
+]
+
+
+class ContextMenuTests(ProgramCase):
+    def setUp(self):
+        super().setUp()
+        self.program, self.page = self.start_on_panel()
+
+    def choose(self, text):
+        """Picks an item of the program's menu once it is open; answers the items it showed."""
+        def shown():
+            self.page.send("choose", text=text)
+            return self.page.find("menu")[-1]["items"]
+        return wait_for(shown, 30, "the context menu")
+
+    def open_menu(self, link, main_frame=True):
+        mark = self.page.mark()
+        self.page.send("context-menu", view=1, items=LINK_MENU, link=link, main_frame=main_frame)
+        return mark
+
+    def test_the_menu_is_the_programs_in_portuguese_without_windows_or_downloads(self):
+        mark = self.open_menu(PANEL + "/pedidos")
+        items = self.choose("Copiar endereço do link")
+        self.assertEqual(items, ["Voltar", "Recarregar", "", "Abrir link",
+                                 "Copiar endereço do link"])
+        answer = self.page.wait("context-menu-answer", after=mark)
+        # The runtime's own menu never shows; it carries out the command chosen.
+        self.assertEqual((answer["handled"], answer["deferred"], answer["selected"]),
+                         (True, True, 12))
+
+    def test_abrir_link_goes_where_a_click_would(self):
+        mark = self.open_menu(PANEL + "/pedidos")
+        self.choose("Abrir link")
+        self.assertEqual(self.page.wait("context-menu-answer", after=mark)["selected"], -1)
+        self.page.wait("committed", after=mark, view=1, uri=PANEL + "/pedidos")
+        # A backoffice link goes to the backoffice's window, as its click does; the panel stays.
+        mark = self.open_menu(BACKOFFICE + "area")
+        self.choose("Abrir link")
+        self.assertTrue(self.page.wait("navigation-starting", after=mark, view=1)["cancelled"])
+        self.page.wait("committed", after=mark, view=2, uri=BACKOFFICE + "area")
+        self.assertEqual(self.page.find("committed", after=mark, view=1), [])
+
+    def test_a_link_in_a_frame_gets_no_abrir_link(self):
+        mark = self.open_menu(PANEL + "/pedidos", main_frame=False)
+        self.assertNotIn("Abrir link", self.choose("Voltar"))
+        self.assertEqual(self.page.wait("context-menu-answer", after=mark)["selected"], 1)
+
+
+class PermissionQuestionTests(ProgramCase):
+    def setUp(self):
+        super().setUp()
+        self.program, self.page = self.start_on_panel()
+
+    def answer(self, press):
+        """Presses a button of the program's question once it is on screen."""
+        def shown():
+            self.page.send("dialog", press=press)
+            found = self.page.find("dialog")[-1]
+            return found if found["found"] else None
+        return wait_for(shown, 30, "the permission question")
+
+    def file(self):
+        return os.path.join(self.user, "AppData", "Roaming", IDENTIFIER, "site-permissions.json")
+
+    def test_the_question_names_the_asking_origin_and_its_answer_is_kept(self):
+        cases = [(PERMISSION_CAMERA, "camera", "Bloquear", PERMISSION_DENY, "deny"),
+                 (PERMISSION_GEOLOCATION, "geolocation", "Permitir", PERMISSION_ALLOW, "allow")]
+        for kind, name, press, state, kept in cases:
+            with self.subTest(press=press):
+                mark = self.page.mark()
+                self.page.send("permission", view=1, uri=PANEL, kind=kind)
+                dialog = self.answer(press)
+                self.assertEqual(dialog["title"], "Permissão do site")
+                self.assertEqual(dialog["owner"], "Pravela")
+                self.assertTrue(any("pravela.test" in text["text"] for text in dialog["texts"]),
+                                dialog["texts"])
+                answer = self.page.wait("permission-answer", after=mark)
+                self.assertEqual((answer["state"], answer["deferred"]), (state, True))
+                with open(self.file(), encoding="utf-8") as source:
+                    saved = json.load(source)
+                self.assertEqual(saved["sites"]["https://pravela.test"][name], kept)
+                # The next request is answered from the kept answer, without a question.
+                mark = self.page.mark()
+                self.page.send("permission", view=1, uri=PANEL, kind=kind)
+                answer = self.page.wait("permission-answer", after=mark)
+                self.assertEqual((answer["state"], answer["deferred"]), (state, False))
+
+    def test_a_foreign_frame_in_the_panel_is_refused_without_a_question(self):
+        mark = self.page.mark()
+        self.page.send("permission", view=1, uri="https://example.org/", kind=PERMISSION_CAMERA)
+        answer = self.page.wait("permission-answer", after=mark)
+        self.assertEqual((answer["state"], answer["deferred"]), (PERMISSION_DENY, False))
+        self.page.send("dialog", press="Permitir")
+        self.assertFalse(self.page.find("dialog", after=mark)[-1]["found"])
 
 
 class RedirectTests(ProgramCase):

@@ -3,6 +3,7 @@
 #include "internal.hpp"
 #include "pravela/shell/rules/desktop/deep_link.hpp"
 #include "pravela/shell/rules/desktop/start_at_login.hpp"
+#include "pravela/shell/rules/desktop/tray_menu.hpp"
 
 namespace pravela::shell::fake {
 namespace {
@@ -139,7 +140,7 @@ Result<MenuItem> FakeApp::create_menu_item(std::string id, std::string text, Men
   if (Status failed = injected_failure("app", "create_menu_item"); !failed) {
     return failure_of(failed);
   }
-  return MenuItem{std::move(id), std::move(text), state == MenuItemState::Enabled, std::nullopt};
+  return menu_item(std::move(id), std::move(text), state);
 }
 
 Result<Menu> FakeApp::create_menu(std::vector<MenuItem> items) {
@@ -149,7 +150,7 @@ Result<Menu> FakeApp::create_menu(std::vector<MenuItem> items) {
   if (Status failed = injected_failure("app", "create_menu"); !failed) {
     return failure_of(failed);
   }
-  return Menu{std::move(items)};
+  return menu_of(std::move(items));
 }
 
 Status FakeApp::build_tray(TraySpec spec) {

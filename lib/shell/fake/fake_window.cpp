@@ -48,11 +48,17 @@ class FakeWindow final : public Window {
   Status unminimize() override {
     return change("unminimize", {}, [](FakeWindowState& w) { w.minimized = false; });
   }
+  // As on the desktop shells: focus never shows a window, and a hidden one is refused.
   Status set_focus() override {
-    return change("set_focus", {}, [this](FakeWindowState& w) {
+    bool shown = true;
+    Status done = change("set_focus", {}, [&](FakeWindowState& w) {
+      shown = w.visible;
+      if (!shown) return;
       for (auto& [label, other] : app_.windows_) other.focused = false;
       w.focused = true;
     });
+    if (done && !shown) return shell::fail("window " + label_ + " is not shown");
+    return done;
   }
   Status maximize() override {
     return change("maximize", {}, [](FakeWindowState& w) { w.maximized = true; });

@@ -2,6 +2,7 @@
 // program's UI thread.
 #include <cstdio>
 #include <deque>
+#include <set>
 
 #include "standin.hpp"
 
@@ -140,8 +141,17 @@ Handlers::~Handlers() {
   for (Entry& entry : entries_) entry.handler->Release();
 }
 
+std::set<std::string>& refused_events() {
+  static std::set<std::string> refused;
+  return refused;
+}
+
 HRESULT Handlers::add(const char* event, IUnknown* handler, EventRegistrationToken* token) {
   if (handler == nullptr || token == nullptr) return E_POINTER;
+  if (refused_events().contains(event)) {
+    record({{"e", "handler-refused"}, {"event", event}});
+    return E_OUTOFMEMORY;
+  }
   handler->AddRef();
   entries_.push_back({event, next_, handler});
   token->value = next_++;
@@ -157,6 +167,10 @@ HRESULT Handlers::remove(EventRegistrationToken token) {
     }
   }
   return S_OK;  // as the runtime: removing twice is no fault
+}
+
+std::size_t Handlers::count() const {
+  return entries_.size();
 }
 
 bool Handlers::any(const char* event) const {

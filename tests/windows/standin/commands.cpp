@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "args.hpp"
+#include "context_menu.hpp"
 #include "view.hpp"
 
 namespace standin {
@@ -78,6 +79,38 @@ void permission(View& view, const Json& command) {
     record({{"e", "permission-answer"},
             {"view", id},
             {"state", static_cast<int>(args->state)},
+            {"deferred", args->deferred()}});
+  });
+  args->Release();
+}
+
+// The user opens the context menu: the runtime's items as the test lists them, on a link or not,
+// in the main frame or a frame.
+void context_menu(View& view, const Json& command) {
+  auto* args = new ContextMenuArgs();
+  for (const Json& item : command.value("items", Json::array())) {
+    auto* made = new MenuItem();
+    made->name = text_of(item, "name");
+    made->label = text_of(item, "label");
+    made->command = item.value("id", 0);
+    if (made->name == L"separator") made->kind = COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR;
+    made->enabled = item.value("enabled", true);
+    args->items->items.push_back(made);
+  }
+  args->target->page = view.source();
+  args->target->link = text_of(command, "link");
+  args->target->main_frame = command.value("main_frame", true);
+  args->location = POINT{command.value("x", 20), command.value("y", 20)};
+  const bool listened = view.handlers.any("ContextMenuRequested");
+  view.handlers.raise<ICoreWebView2ContextMenuRequestedEventHandler>("ContextMenuRequested", &view,
+                                                                     args);
+  const int id = view.id();
+  args->settle([args, id, listened] {
+    record({{"e", "context-menu-answer"},
+            {"view", id},
+            {"listened", listened},
+            {"handled", args->handled},
+            {"selected", args->selected},
             {"deferred", args->deferred()}});
   });
   args->Release();
@@ -230,16 +263,81 @@ void choose(const Json& command) {
   }
   record({{"e", "menu"}, {"items", items}, {"chosen", chosen}});
   if (chosen < 0) return;
-  for (int i = 0; i <= chosen; ++i) PostMessageW(menu_window, WM_KEYDOWN, VK_DOWN, 0);
+  // The keyboard passes over separators.
+  for (int i = 0; i <= chosen; ++i) {
+    if ((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) == 0) {
+      PostMessageW(menu_window, WM_KEYDOWN, VK_DOWN, 0);
+    }
+  }
   PostMessageW(menu_window, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+// The user at a dialog of the program (a question it asks): what it says, then the button pressed
+// by its text. Recorded as not found while no dialog of this process is on screen.
+BOOL CALLBACK gather_texts(HWND child, LPARAM into) {
+  wchar_t class_name[32] = {};
+  wchar_t text[512] = {};
+  GetClassNameW(child, class_name, 32);
+  GetWindowTextW(child, text, 512);
+  if (IsWindowVisible(child) && text[0] != L'\0') {
+    reinterpret_cast<Json*>(into)->push_back({{"class", utf8(class_name)}, {"text", utf8(text)}});
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK find_dialog(HWND window, LPARAM found) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t class_name[16] = {};
+  GetClassNameW(window, class_name, 16);
+  if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+      std::wstring_view(class_name) == L"#32770") {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void dialog(const Json& command) {
+  HWND found = nullptr;
+  EnumWindows(find_dialog, reinterpret_cast<LPARAM>(&found));
+  if (found == nullptr) {
+    record({{"e", "dialog"}, {"found", false}});
+    return;
+  }
+  wchar_t title[256] = {};
+  GetWindowTextW(found, title, 256);
+  Json texts = Json::array();
+  EnumChildWindows(found, gather_texts, reinterpret_cast<LPARAM>(&texts));
+  const std::wstring wanted = text_of(command, "press");
+  HWND button = nullptr;
+  for (HWND child = FindWindowExW(found, nullptr, L"Button", nullptr); child != nullptr;
+       child = FindWindowExW(found, child, L"Button", nullptr)) {
+    wchar_t text[128] = {};
+    GetWindowTextW(child, text, 128);
+    if (wanted == text) button = child;
+  }
+  HWND owner = GetWindow(found, GW_OWNER);
+  wchar_t owner_title[256] = {};
+  if (owner != nullptr) GetWindowTextW(owner, owner_title, 256);
+  record({{"e", "dialog"},
+          {"found", true},
+          {"title", utf8(title)},
+          {"owner", utf8(owner_title)},
+          {"texts", texts},
+          {"pressed", button != nullptr}});
+  if (button != nullptr) PostMessageW(button, BM_CLICK, 0, 0);
 }
 
 }  // namespace
 
 void dispatch_command(const Json& command) {
   const std::string what = command.value("do", std::string());
-  if (what == "rule" || what == "tray" || what == "choose") {
+  if (what == "rule" || what == "tray" || what == "choose" || what == "refuse-handler" ||
+      what == "dialog") {
+    if (what == "dialog") dialog(command);
     if (what == "rule") rule(command);
+    if (what == "refuse-handler") refused_events().insert(command.value("event", std::string()));
     if (what == "tray") tray(command);
     if (what == "choose") choose(command);
     record({{"e", "done"}, {"do", what}, {"seq", command.value("seq", 0)}});
@@ -283,7 +381,9 @@ void dispatch_command(const Json& command) {
     const Json& place = command["rect"];
     SetWindowPos(GetAncestor(view.parent, GA_ROOT), nullptr, place[0], place[1], place[2], place[3],
                  SWP_NOZORDER | SWP_NOACTIVATE);
-  } else if (what == "zoom" || what == "context-menu" || what == "external-scheme") {
+  } else if (what == "context-menu") {
+    context_menu(view, command);
+  } else if (what == "zoom" || what == "external-scheme") {
     unheard(view, what);
   } else {
     record({{"e", "bad-command"}, {"command", command}});

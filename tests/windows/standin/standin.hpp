@@ -24,10 +24,11 @@
 // - A download "finishes" at once: the file is written where the program put ResultFilePath.
 // - Settings are recorded, not enforced (a message posted with web messages off still arrives,
 //   so that a test sees the program drop it).
-// - ZoomFactorChanged, ContextMenuRequested (ICoreWebView2_11) and LaunchingExternalUriScheme
-//   (ICoreWebView2_18) are not modelled: the test's "zoom", "context-menu" and "external-scheme"
-//   commands only record that nobody can listen ("unheard").
-// - Interfaces the program may ask for beyond ICoreWebView2_4, ICoreWebView2Controller and the
+// - ZoomFactorChanged and LaunchingExternalUriScheme (ICoreWebView2_18) are not modelled: the
+//   test's "zoom" and "external-scheme" commands only record that nobody can listen ("unheard").
+// - A context menu is the items the test lists; the runtime's own menu is not drawn, and a
+//   command chosen is recorded, not run.
+// - Interfaces the program may ask for beyond ICoreWebView2_11, ICoreWebView2Controller and the
 //   event arguments answer E_NOINTERFACE; methods not modelled answer E_NOTIMPL.
 #pragma once
 
@@ -36,6 +37,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,8 @@ void start_channel();
 // as the notification area reports it (WM_CONTEXTMENU, WM_LBUTTONUP...).
 void record_desktop();
 bool tray_click(UINT event);
+// Events whose add_ the runtime refuses from now on (E_OUTOFMEMORY), as a test asks.
+std::set<std::string>& refused_events();
 // One command of the test (commands.cpp).
 void dispatch_command(const Json& command);
 
@@ -100,6 +104,7 @@ class Handlers {
   HRESULT add(const char* event, IUnknown* handler, EventRegistrationToken* token);
   HRESULT remove(EventRegistrationToken token);
   bool any(const char* event) const;
+  std::size_t count() const;  // handlers still added
 
   template <class Handler, class Sender, class Args>
   void raise(const char* event, Sender* sender, Args* args) {

@@ -310,7 +310,12 @@ HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
 }
 
 HRESULT Controller::Close() {
-  if (!view_->closed) record({{"e", "closed"}, {"view", view_->id()}});
+  // The handlers the program left on the view and the controller as it let them go.
+  if (!view_->closed) {
+    record({{"e", "closed"},
+            {"view", view_->id()},
+            {"handlers", view_->handlers.count() + handlers.count()}});
+  }
   view_->closed = true;
   return S_OK;
 }

@@ -40,7 +40,7 @@ struct NavigationRule {
 };
 void add_rule(NavigationRule rule);
 
-class View final : public Com<ICoreWebView2_4Stub, offers_ICoreWebView2_4> {
+class View final : public Com<ICoreWebView2_11Stub, offers_ICoreWebView2_11> {
  public:
   explicit View(int id);
   int id() const { return id_; }
@@ -100,6 +100,7 @@ class View final : public Com<ICoreWebView2_4Stub, offers_ICoreWebView2_4> {
                 ICoreWebView2ContainsFullScreenElementChangedEventHandler)
   STANDIN_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)
   STANDIN_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
+  STANDIN_EVENT(ContextMenuRequested, ICoreWebView2ContextMenuRequestedEventHandler)
 #undef STANDIN_EVENT
 
  private:

@@ -1,6 +1,6 @@
 #include "app/application.hpp"
 
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
 
 namespace pravela::shell::gtk {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

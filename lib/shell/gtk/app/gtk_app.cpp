@@ -14,6 +14,7 @@
 #include "desktop/opener.hpp"
 #include "desktop/tray_menu.hpp"
 #include "pravela/shell/rules/desktop/start_at_login.hpp"
+#include "pravela/shell/rules/desktop/tray_menu.hpp"
 #include "web/overlay_icon.hpp"
 #include "web/site_settings_window.hpp"
 #include "web/window_table.hpp"
@@ -239,11 +240,11 @@ void GtkApp::on_deep_link(std::function<void(App&, std::string_view)> handler) {
 }
 
 Result<MenuItem> GtkApp::create_menu_item(std::string id, std::string text, MenuItemState state) {
-  return make_menu_item(std::move(id), std::move(text), state);
+  return menu_item(std::move(id), std::move(text), state);
 }
 
 Result<Menu> GtkApp::create_menu(std::vector<MenuItem> items) {
-  return make_menu(std::move(items));
+  return menu_of(std::move(items));
 }
 
 Status GtkApp::build_tray(TraySpec spec) {

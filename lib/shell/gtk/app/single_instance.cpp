@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "common/dbus_interface.hpp"
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
+#include "pravela/shell/plumbing/app_lifecycle.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -71,7 +72,7 @@ bool forward(GDBusConnection* bus, const std::string& identifier,
   GVariantPtr reply(g_dbus_connection_call_sync(
       bus, identifier.c_str(), object_path_for(identifier).c_str(), kInterface, "Forward",
       forward_parameters(argv), nullptr, G_DBUS_CALL_FLAGS_NONE,
-      static_cast<int>(SingleInstance::kForwardTimeout.count()), nullptr, nullptr));
+      static_cast<int>(kLaunchForwardTimeout.count()), nullptr, nullptr));
   return reply != nullptr;
 }
 

@@ -33,8 +33,6 @@ ForwardedLaunch read_launch(GVariant* parameters);
 
 class SingleInstance {
  public:
-  static constexpr std::chrono::milliseconds kForwardTimeout{10'000};
-
   enum class Role {
     Primary,    // this process is the running instance
     Forwarded,  // another instance took the command line: end this process with status 0

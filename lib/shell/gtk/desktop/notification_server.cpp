@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/gobject_ptr.hpp"
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
 
 namespace pravela::shell::gtk {
 

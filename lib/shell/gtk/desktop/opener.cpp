@@ -8,7 +8,7 @@
 #include <gtk/gtk.h>
 
 #include "common/gobject_ptr.hpp"
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
 #include "pravela/shell/rules/desktop/handler_address.hpp"
 
 namespace pravela::shell::gtk {

@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "common/dbus_interface.hpp"
-#include "common/guarded.hpp"
 #include "common/images.hpp"
+#include "pravela/shell/error.hpp"
 
 namespace pravela::shell::gtk {
 namespace {

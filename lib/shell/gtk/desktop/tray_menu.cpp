@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
 
 namespace pravela::shell::gtk {
 namespace {
@@ -24,23 +24,6 @@ std::string dbusmenu_label(std::string_view text) {
     if (c == '_') label += '_';
   }
   return label;
-}
-
-Result<MenuItem> make_menu_item(std::string id, std::string text, MenuItemState state) {
-  if (id.empty()) return fail("a menu item needs an id");
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    return fail("the text of menu item \"" + id + "\" is not UTF-8");
-  }
-  return MenuItem{std::move(id), std::move(text), state == MenuItemState::Enabled, std::nullopt};
-}
-
-Result<Menu> make_menu(std::vector<MenuItem> items) {
-  std::set<std::string, std::less<>> ids;
-  for (const MenuItem& item : items) {
-    if (item.id.empty()) return fail("a menu item needs an id");
-    if (!ids.insert(item.id).second) return fail("two menu items have the id \"" + item.id + "\"");
-  }
-  return Menu{std::move(items)};
 }
 
 TrayMenu::TrayMenu(const std::string& object_path, const Menu& menu,

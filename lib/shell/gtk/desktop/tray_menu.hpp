@@ -18,8 +18,6 @@ namespace pravela::shell::gtk {
 std::string dbusmenu_label(std::string_view text);
 
 // The checks create_menu_item and create_menu make.
-Result<MenuItem> make_menu_item(std::string id, std::string text, MenuItemState state);
-Result<Menu> make_menu(std::vector<MenuItem> items);
 
 class TrayMenu {
  public:

@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "common/gobject_ptr.hpp"
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
+#include "pravela/shell/rules/window/placement.hpp"
 #include "web/window_table.hpp"
 
 namespace pravela::shell::gtk {
@@ -45,7 +46,7 @@ PlacementEntry entry_from(const TrackedPlacement& placement) {
 
 WindowPlacement::WindowPlacement(WindowPlacementComponent settings, const std::string& identifier)
     : settings_(std::move(settings)) {
-  std::string file_name = settings_.file_name.empty() ? ".window-state.json" : settings_.file_name;
+  std::string file_name = placement_file_name(settings_);
   GCharPtr path(
       g_build_filename(g_get_user_config_dir(), identifier.c_str(), file_name.c_str(), nullptr));
   path_ = path.get();

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "../../include/pravela/shell/error.hpp"
 #include "../common/gobject_ptr.hpp"
-#include "../common/guarded.hpp"
 #include "pravela_extension_scripts.hpp"
 #include "protocol.hpp"
 
@@ -322,7 +322,11 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   const char* token = nullptr;
   const char* object = nullptr;
   g_variant_get(variant, "(&s&s&s&s)", &key, &property, &token, &object);
-  settings = guarded([&] { return new Settings{key, property, token, object}; }, nullptr);
+  settings = pravela::shell::guarded(
+      [&] {
+        return new Settings{key, property, token, object};
+      },
+      nullptr);
   if (settings == nullptr) return;
   query_world = webkit_script_world_new();
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);

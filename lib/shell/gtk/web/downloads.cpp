@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "common/gobject_ptr.hpp"
-#include "common/guarded.hpp"
-#include "pravela/shell/rules/page/blank_page.hpp"
+#include "pravela/shell/error.hpp"
 #include "pravela/shell/rules/desktop/download_names.hpp"
+#include "pravela/shell/rules/page/blank_page.hpp"
 #include "pravela/url/url.hpp"
 #include "web/download_folder.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/gobject_ptr.hpp"
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
 #include "pravela/shell/rules/page/permission_questions.hpp"
 #include "pravela/shell/rules/page/site_permissions.hpp"
 #include "web/page_documents.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
 #include "pravela/shell/rules/page/site_permissions.hpp"
 #include "pravela/shell/texts.hpp"
 #include "web/site_permission_file.hpp"

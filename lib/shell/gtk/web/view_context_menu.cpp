@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/gobject_ptr.hpp"
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
 #include "pravela/shell/rules/navigation/navigation_policy.hpp"
 #include "pravela/shell/rules/page/context_menu.hpp"
 #include "pravela/shell/texts.hpp"

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/guarded.hpp"
-#include "pravela/shell/rules/page/blank_page.hpp"
+#include "pravela/shell/error.hpp"
 #include "pravela/shell/rules/navigation/crash_reload.hpp"
 #include "pravela/shell/rules/navigation/navigation_policy.hpp"
+#include "pravela/shell/rules/page/blank_page.hpp"
 #include "pravela/shell/rules/window/popup_geometry.hpp"
 #include "web-extension/protocol.hpp"
 #include "web/outage.hpp"

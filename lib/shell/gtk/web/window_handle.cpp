@@ -53,7 +53,10 @@ Status WindowHandle::unminimize() {
 Status WindowHandle::set_focus() {
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
     GtkWindow* window = entry.window.get();
-    if (!gtk_widget_get_visible(GTK_WIDGET(window))) move_to_tracked(entry);
+    // Focus never shows a window: that is show()'s, and a hidden one stays out of sight.
+    if (!gtk_widget_get_visible(GTK_WIDGET(window))) {
+      return fail("window " + entry.label + " is not shown");
+    }
     std::string startup_id = registry_.take_startup_id();
     if (!startup_id.empty() && gtk_widget_get_mapped(GTK_WIDGET(window))) {
       // On a mapped window this presents it with the launch's own timestamp.

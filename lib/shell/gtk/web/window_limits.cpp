@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "common/guarded.hpp"
+#include "pravela/shell/error.hpp"
 #include "pravela/shell/rules/window/minimum_size.hpp"
 
 namespace pravela::shell::gtk {

@@ -135,4 +135,8 @@ std::optional<RestorePlan> plan_restore(const PlacementEntry& entry,
   return plan;
 }
 
+std::string placement_file_name(const WindowPlacementComponent& component) {
+  return component.file_name.empty() ? std::string(kDefaultPlacementFileName) : component.file_name;
+}
+
 }  // namespace pravela::shell

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "common/wide.hpp"
+#include "pravela/shell/plumbing/app_lifecycle.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -81,7 +82,7 @@ Status SingleInstance::open_window() {
 
 SingleInstance::Role SingleInstance::forward(const ForwardedLaunch& launch) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + kForwardTimeout;
+  const auto deadline = Clock::now() + kLaunchForwardTimeout;
   const std::wstring class_name = window_class_name(identifier_);
   // The running instance makes its window right after the mutex: a launch in between waits.
   HWND target = nullptr;
@@ -133,17 +134,10 @@ LRESULT CALLBACK SingleInstance::procedure(HWND window, UINT message, WPARAM wpa
         data->cbData > kMaxLaunchMessage) {
       return FALSE;
     }
-    try {
-      return self->accept(*data) ? TRUE : FALSE;
-    } catch (...) {
-      return FALSE;
-    }
+    return guarded([&] { return self->accept(*data); }, false) ? TRUE : FALSE;
   }
   if (self != nullptr && message == kDeliverLaunches) {
-    try {
-      self->deliver_pending();
-    } catch (...) {
-    }
+    guarded([&] { self->deliver_pending(); });
     return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);

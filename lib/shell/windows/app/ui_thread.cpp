@@ -66,10 +66,7 @@ void WindowsUiThread::run_pending() {
   }
   for (std::function<void()>& job : due) {
     // A job must not take the loop down with it; the shell's jobs report failures as values.
-    try {
-      job();
-    } catch (...) {
-    }
+    guarded(job);
   }
 }
 

@@ -18,8 +18,10 @@
 #include "desktop/taskbar_overlay.hpp"
 #include "desktop/tray_icon.hpp"
 #include "desktop/window_placement.hpp"
-#include "pravela/shell/rules/window/icon_choice.hpp"
 #include "pravela/shell/rules/desktop/start_at_login.hpp"
+#include "pravela/shell/rules/desktop/tray_menu.hpp"
+#include "pravela/shell/rules/window/icon_choice.hpp"
+#include "pravela/shell/rules/window/placement.hpp"
 #include "web/web_environment.hpp"
 #include "web/windows.hpp"
 
@@ -29,11 +31,11 @@ namespace {
 // The executable's main icon (one of its resources): the application icon of every window.
 constexpr int kMainIconResource = 32512;
 
-std::wstring placement_path(const std::string& identifier, const std::string& file_name) {
+std::wstring placement_path(const std::string& identifier,
+                            const WindowPlacementComponent& component) {
   Result<std::wstring> folder = user_config_folder();
   if (!folder) return {};
-  return *folder + L"\\" + to_wide(identifier) + L"\\" +
-         to_wide(file_name.empty() ? ".window-state.json" : file_name);
+  return *folder + L"\\" + to_wide(identifier) + L"\\" + to_wide(placement_file_name(component));
 }
 
 }  // namespace
@@ -45,6 +47,7 @@ WindowsApp::WindowsApp(AppAssembly assembly, const ShellConfig& config, Permissi
       options_(options),
       state_(std::move(assembly_.state)) {
   context_.app = this;
+  context_.identifier = config_.identifier;
   context_.permissions = std::move(permissions);
   context_.command_handler = assembly_.command_handler;
   context_.ui_thread_commands = assembly_.ui_thread_commands;
@@ -117,7 +120,7 @@ Status WindowsApp::initialize_facilities() {
                    },
                    [&](const WindowPlacementComponent& settings) -> Status {
                      placement_ = std::make_unique<WindowPlacement>(
-                         settings, placement_path(config_.identifier, settings.file_name));
+                         settings, placement_path(config_.identifier, settings));
                      return {};
                    },
                    [&](const OpenerFacility&) -> Status {
@@ -268,11 +271,11 @@ void WindowsApp::on_deep_link(std::function<void(App&, std::string_view)> handle
 
 Result<MenuItem> WindowsApp::create_menu_item(std::string id, std::string text,
                                               MenuItemState state) {
-  return make_menu_item(std::move(id), std::move(text), state == MenuItemState::Enabled);
+  return menu_item(std::move(id), std::move(text), state);
 }
 
 Result<Menu> WindowsApp::create_menu(std::vector<MenuItem> items) {
-  return make_menu(std::move(items));
+  return menu_of(std::move(items));
 }
 
 Status WindowsApp::build_tray(TraySpec spec) {

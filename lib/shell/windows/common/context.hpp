@@ -21,6 +21,7 @@ class WindowIcons;
 
 struct ShellContext {
   App* app = nullptr;
+  std::string identifier;  // the program's: its folders and files are named after it
   PermissionTable permissions;
   CommandHandler command_handler;
   UiThreadCommands ui_thread_commands;

@@ -20,11 +20,6 @@ UINT taskbar_created_message() {
   return message;
 }
 
-bool is_utf8(std::string_view text) {
-  return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                             static_cast<int>(text.size()), nullptr, 0) > 0;
-}
-
 ATOM register_class() {
   static const ATOM atom = [] {
     WNDCLASSEXW window_class{};
@@ -38,21 +33,6 @@ ATOM register_class() {
 }
 
 }  // namespace
-
-Result<MenuItem> make_menu_item(std::string id, std::string text, bool enabled) {
-  if (id.empty()) return fail("a menu item needs an id");
-  if (!is_utf8(text)) return fail("the text of menu item \"" + id + "\" is not UTF-8");
-  return MenuItem{std::move(id), std::move(text), enabled, std::nullopt};
-}
-
-Result<Menu> make_menu(std::vector<MenuItem> items) {
-  std::set<std::string, std::less<>> ids;
-  for (const MenuItem& item : items) {
-    if (item.id.empty()) return fail("a menu item needs an id");
-    if (!ids.insert(item.id).second) return fail("two menu items have the id \"" + item.id + "\"");
-  }
-  return Menu{std::move(items)};
-}
 
 std::wstring menu_label(std::string_view text) {
   std::wstring label;
@@ -214,19 +194,13 @@ Status TrayIcon::set_checked(std::string_view id, bool checked) {
 LRESULT CALLBACK TrayIcon::procedure(HWND window, UINT message, WPARAM wparam,
                                      LPARAM lparam) noexcept {
   auto* self = reinterpret_cast<TrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self != nullptr) {
-    try {
-      if (message == kIconMessage) {
-        self->on_icon_message(wparam, lparam);
-        return 0;
-      }
-      if (message == taskbar_created_message()) {
-        self->on_taskbar_created();
-        return 0;
-      }
-    } catch (...) {
-      return 0;
-    }
+  if (self != nullptr && message == kIconMessage) {
+    guarded([&] { self->on_icon_message(wparam, lparam); });
+    return 0;
+  }
+  if (self != nullptr && message == taskbar_created_message()) {
+    guarded([&] { self->on_taskbar_created(); });
+    return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }

@@ -18,8 +18,6 @@
 namespace pravela::shell::windows {
 
 // The checks create_menu_item and create_menu make.
-Result<MenuItem> make_menu_item(std::string id, std::string text, bool enabled);
-Result<Menu> make_menu(std::vector<MenuItem> items);
 
 // A menu item's text for a Win32 menu: "&" doubled, which the menu would read as a mnemonic.
 std::wstring menu_label(std::string_view text);

@@ -9,6 +9,8 @@
 #include <unknwn.h>
 #include <windows.h>
 
+#include "pravela/shell/error.hpp"
+
 namespace pravela::shell::windows {
 
 template <class Interface, const IID& kInterfaceId, class... Arguments>
@@ -37,11 +39,7 @@ class ComCallback final : public Interface {
     return left;
   }
   HRESULT STDMETHODCALLTYPE Invoke(Arguments... arguments) override {
-    try {
-      return body_(arguments...);
-    } catch (...) {
-      return E_FAIL;
-    }
+    return guarded([&] { return body_(arguments...); }, E_FAIL);
   }
 
  private:

@@ -5,8 +5,8 @@
 #include "common/com_ptr.hpp"
 #include "common/wide.hpp"
 #include "desktop/known_folders.hpp"
-#include "pravela/shell/rules/page/blank_page.hpp"
 #include "pravela/shell/rules/desktop/download_names.hpp"
+#include "pravela/shell/rules/page/blank_page.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -71,12 +71,9 @@ url::Url source_of(ICoreWebView2DownloadStartingEventArgs* args) {
   return blank_page();
 }
 
+// A hook that fails refuses the download.
 bool hook_accepts(const DownloadHook& hook, DownloadEvent& event) {
-  try {
-    return hook(event) == DownloadAnswer::Accept;
-  } catch (...) {
-    return false;  // a hook that fails refuses the download
-  }
+  return guarded([&] { return hook(event) == DownloadAnswer::Accept; }, false);
 }
 
 void remove_if_empty(const std::wstring& path) {

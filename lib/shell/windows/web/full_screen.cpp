@@ -10,7 +10,7 @@ constexpr UINT kFrameChanged =
 
 void leave_element_full_screen(WindowEntry& entry) {
   // The page's own way out: the runtime then reports the change, and the window follows.
-  if (entry.view) entry.view->ExecuteScript(L"document.exitFullscreen();", nullptr);
+  if (entry.web.view) entry.web.view->ExecuteScript(L"document.exitFullscreen();", nullptr);
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ void enter_full_screen(WindowEntry& entry) {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return;
-  screen.restore_maximized = IsZoomed(window) != FALSE || entry.maximize_on_show;
+  screen.restore_maximized = IsZoomed(window) != FALSE || entry.screen.maximize_on_show;
   // A maximized window would be laid out again over the work area at the next change of it:
   // it is restored first, and maximized again on leaving.
   if (IsZoomed(window)) SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -31,7 +31,7 @@ void enter_full_screen(WindowEntry& entry) {
   screen.saved_placement.length = sizeof screen.saved_placement;
   GetWindowPlacement(window, &screen.saved_placement);
   // A hidden window comes up in full screen, not maximized over it.
-  entry.maximize_on_show = false;
+  entry.screen.maximize_on_show = false;
   screen.window = true;
   SetWindowLongPtrW(window, GWL_STYLE,
                     screen.saved_style & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW));
@@ -56,7 +56,7 @@ void leave_full_screen(WindowEntry& entry) {
   } else {
     // The placement alone: a hidden window stays hidden, and comes back maximized if it was.
     placement.showCmd = SW_HIDE;
-    entry.maximize_on_show = screen.restore_maximized;
+    entry.screen.maximize_on_show = screen.restore_maximized;
   }
   SetWindowPlacement(window, &placement);
   SetWindowPos(window, nullptr, 0, 0, 0, 0, kFrameChanged);

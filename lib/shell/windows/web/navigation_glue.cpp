@@ -24,12 +24,9 @@ NavigationType navigation_type(ICoreWebView2NavigationStartingEventArgs* args) {
   return NavigationType::Other;
 }
 
+// A hook that fails cancels: the page stays where it is.
 bool hook_proceeds(const NavigationHook& hook, const url::Url& target) {
-  try {
-    return hook(target) == NavigationAnswer::Proceed;
-  } catch (...) {
-    return false;  // a hook that fails cancels: the page stays where it is
-  }
+  return guarded([&] { return hook(target) == NavigationAnswer::Proceed; }, false);
 }
 
 }  // namespace

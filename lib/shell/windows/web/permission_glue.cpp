@@ -1,8 +1,5 @@
 #include "web/permission_glue.hpp"
 
-#include "common/com_ptr.hpp"
-#include "common/wide.hpp"
-
 namespace pravela::shell::windows {
 
 std::optional<SitePermission> site_permission_of(COREWEBVIEW2_PERMISSION_KIND kind) {
@@ -22,41 +19,19 @@ std::optional<SitePermission> site_permission_of(COREWEBVIEW2_PERMISSION_KIND ki
   }
 }
 
-COREWEBVIEW2_PERMISSION_STATE permission_answer(const PermissionTable& table,
-                                                std::string_view window_label,
-                                                const std::optional<url::Url>& asking,
-                                                const std::optional<url::Url>& committed,
-                                                bool principal_window,
-                                                COREWEBVIEW2_PERMISSION_KIND kind) {
+PermissionRequestStep permission_request_step(
+    const PermissionTable& table, std::string_view window_label,
+    const std::optional<url::Url>& asking, const std::optional<url::Url>& committed,
+    bool principal_window, COREWEBVIEW2_PERMISSION_KIND kind, const KeptAnswer& kept) {
   std::optional<SitePermission> known = site_permission_of(kind);
-  if (!known) return COREWEBVIEW2_PERMISSION_STATE_DENY;
+  if (!known) return {};
   PermissionAsker asker =
       permission_asker(table, window_label, principal_window, asking, committed);
-  // The runtime keeps the answers its own question gets: nothing is remembered here.
-  switch (permission_step(asker.may_ask, *known, std::nullopt)) {
-    case PermissionStep::Allow:
-      return COREWEBVIEW2_PERMISSION_STATE_ALLOW;
-    case PermissionStep::Deny:
-      return COREWEBVIEW2_PERMISSION_STATE_DENY;
-    case PermissionStep::Ask:
-      return COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
-  }
-  return COREWEBVIEW2_PERMISSION_STATE_DENY;
-}
-
-void answer_permission_request(const PermissionTable& table, std::string_view window_label,
-                               const std::optional<url::Url>& committed, bool principal_window,
-                               ICoreWebView2PermissionRequestedEventArgs* args) {
-  COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
-  if (FAILED(args->get_PermissionKind(&kind)))
-    kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
-  // The requesting frame's address, never the window's page: a frame that cannot be named is
-  // refused.
-  std::optional<url::Url> asking;
-  CoString address;
-  if (SUCCEEDED(args->get_Uri(address.out()))) asking = url::parse(to_utf8(address.get()));
-  args->put_State(
-      permission_answer(table, window_label, asking, committed, principal_window, kind));
+  std::optional<PermissionAnswer> remembered;
+  if (asker.may_ask && kept) remembered = kept(asker.site, *known);
+  return PermissionRequestStep{.step = permission_step(asker.may_ask, *known, remembered),
+                               .kind = known,
+                               .site = asker.may_ask ? asker.site : std::string()};
 }
 
 }  // namespace pravela::shell::windows

@@ -20,12 +20,12 @@ CommandReply toggle_maximize(WindowEntry& entry) {
 }
 
 CommandReply print(WindowEntry& entry) {
-  if (!entry.view) return fail("the page is not shown yet");
+  if (!entry.web.view) return fail("the page is not shown yet");
   // The system's dialog where the runtime has it, else the page's own print().
-  if (auto printable = entry.view.query<ICoreWebView2_16>(IID_ICoreWebView2_16)) {
+  if (auto printable = entry.web.view.query<ICoreWebView2_16>(IID_ICoreWebView2_16)) {
     if (SUCCEEDED(printable->ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND_SYSTEM))) return "null";
   }
-  HRESULT result = entry.view->ExecuteScript(L"window.print();", nullptr);
+  HRESULT result = entry.web.view->ExecuteScript(L"window.print();", nullptr);
   if (FAILED(result)) return fail("the page cannot be printed");
   return "null";
 }

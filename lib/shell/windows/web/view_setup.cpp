@@ -6,22 +6,21 @@
 
 #include "common/wide.hpp"
 #include "desktop/known_folders.hpp"
-#include "pravela/shell/rules/page/asking_document.hpp"
 #include "pravela/shell/plumbing/tasks.hpp"
+#include "pravela/shell/rules/page/asking_document.hpp"
 #include "web/channel_protocol.hpp"
-#include "web/com_callback.hpp"
+#include "web/context_menu_glue.hpp"
 #include "web/download_glue.hpp"
 #include "web/full_screen.hpp"
 #include "web/navigation_glue.hpp"
 #include "web/page_calls.hpp"
-#include "web/permission_glue.hpp"
+#include "web/site_permission_requests.hpp"
+#include "web/view_events.hpp"
 #include "web/window_entry.hpp"
 #include "web/windows.hpp"
 
 namespace pravela::shell::windows {
 namespace {
-
-constexpr UINT_PTR kCrashReloadTimer = 1;
 
 // The window's own scripts run in the top-level document only: WebView2 runs document-start
 // scripts in frames too. A block, not a function, so that no wrapper can be reached from the page.
@@ -37,23 +36,29 @@ HRESULT with_entry(WindowRegistry* registry, const std::string& label, Body&& bo
 }
 
 void navigate_now(WindowEntry& entry) {
-  if (!entry.view || !entry.waiting_navigation) return;
-  std::wstring address = to_wide(entry.waiting_navigation->href());
-  entry.waiting_navigation.reset();
-  entry.view->Navigate(address.c_str());
+  if (!entry.web.view || !entry.web.waiting_navigation) return;
+  std::wstring address = to_wide(entry.web.waiting_navigation->href());
+  entry.web.waiting_navigation.reset();
+  entry.web.view->Navigate(address.c_str());
 }
 
 void apply_settings(WindowEntry& entry) {
   ComPtr<ICoreWebView2Settings> settings;
-  if (FAILED(entry.view->get_Settings(settings.out())) || !settings) return;
+  if (FAILED(entry.web.view->get_Settings(settings.out())) || !settings) return;
   // Only a channel window's document may post to the host; popups get no such path at all.
   settings->put_IsWebMessageEnabled(entry.channel_window ? TRUE : FALSE);
   // The program's pages reach the host only through the channel object.
   settings->put_AreHostObjectsAllowed(FALSE);
   settings->put_IsStatusBarEnabled(FALSE);
-  if (auto drops = entry.controller.query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
+  if (auto drops =
+          entry.web.controller.query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
     // Off for the shell: dropped files reach the page's own drag-and-drop handling.
-    drops->put_AllowExternalDrop(entry.shell_handles_dropped_files ? FALSE : TRUE);
+    drops->put_AllowExternalDrop(entry.handles_dropped_files ? FALSE : TRUE);
+  }
+  // A runtime too old to let the program choose the context menu's items shows none: its own
+  // would open windows and save files.
+  if (!entry.web.view.query<ICoreWebView2_11>(IID_ICoreWebView2_11)) {
+    settings->put_AreDefaultContextMenusEnabled(FALSE);
   }
 }
 
@@ -79,7 +84,7 @@ void on_process_failed(WindowEntry& entry, ICoreWebView2ProcessFailedEventArgs* 
   CrashReloadStep step =
       entry.crash_reload.process_ended(WebProcessEnd::Died, std::chrono::steady_clock::now());
   if (step.action == CrashReloadStep::Action::ReloadNow) {
-    entry.view->Reload();
+    entry.web.view->Reload();
   } else if (step.action == CrashReloadStep::Action::ReloadLater) {
     SetTimer(entry.window, kCrashReloadTimer, static_cast<UINT>(step.delay.count() + 1), nullptr);
   }
@@ -92,21 +97,18 @@ void on_new_window(WindowEntry& entry, ICoreWebView2NewWindowRequestedEventArgs*
     request->deny();
     return;
   }
-  NewWindowFeatures features{.inner_size = asked->inner_size,
-                             .position = asked->position,
-                             .environment = request,
-                             .user_activated = asked->user_activated,
-                             // Without the runtime's word on the frame, nobody is named.
-                             .requested_from = asking_document(asked->opened_by, entry.committed,
-                                                               OtherDocuments::Present)};
+  NewWindowFeatures features{
+      .inner_size = asked->inner_size,
+      .position = asked->position,
+      .environment = request,
+      .user_activated = asked->user_activated,
+      // Without the runtime's word on the frame, nobody is named.
+      .requested_from =
+          asking_document(asked->opened_by, entry.navigation.committed, OtherDocuments::Present)};
   NewWindowAnswer answer;
-  if (entry.on_new_window) {
-    NewWindowHook hook = entry.on_new_window;  // the hook may close the window
-    try {
-      answer = hook(asked->target, features);
-    } catch (...) {
-      answer = NewWindowAnswer::deny();
-    }
+  if (entry.hooks.new_window) {
+    NewWindowHook hook = entry.hooks.new_window;  // the hook may close the window
+    answer = guarded([&] { return hook(asked->target, features); }, NewWindowAnswer::deny());
   } else if (auto built = entry.registry->build_default_popup(request)) {
     answer = NewWindowAnswer::serve(*built);
   }
@@ -116,15 +118,12 @@ void on_new_window(WindowEntry& entry, ICoreWebView2NewWindowRequestedEventArgs*
 }
 
 void on_title(WindowEntry& entry) {
-  if (!entry.on_title) return;
+  if (!entry.hooks.title) return;
   CoString title;
-  if (FAILED(entry.view->get_DocumentTitle(title.out()))) return;
+  if (FAILED(entry.web.view->get_DocumentTitle(title.out()))) return;
   std::shared_ptr<Window> window = entry.registry->handle(entry.label);
-  TitleHook hook = entry.on_title;  // the hook may close the window
-  try {
-    hook(*window, to_utf8(title.get()));
-  } catch (...) {
-  }
+  TitleHook hook = entry.hooks.title;  // the hook may close the window
+  guarded([&] { hook(*window, to_utf8(title.get())); });
 }
 
 void on_source_changed(WindowEntry& entry, ICoreWebView2SourceChangedEventArgs* args) {
@@ -132,32 +131,34 @@ void on_source_changed(WindowEntry& entry, ICoreWebView2SourceChangedEventArgs* 
   if (FAILED(args->get_IsNewDocument(&new_document))) new_document = FALSE;
   // Same-document changes (fragment, pushState) move the committed address too, but not while a
   // load is pending: its address is not a document yet.
-  if (!new_document && entry.load_pending) return;
+  if (!new_document && entry.navigation.load_pending) return;
   CoString source;
-  if (FAILED(entry.view->get_Source(source.out()))) return;
-  if (auto parsed = url::parse(to_utf8(source.get()))) entry.committed = std::move(parsed);
+  if (FAILED(entry.web.view->get_Source(source.out()))) return;
+  if (auto parsed = url::parse(to_utf8(source.get())))
+    entry.navigation.committed = std::move(parsed);
 }
 
 PageCallSite call_site(WindowEntry& entry) {
   WindowRegistry* registry = entry.registry;
   std::string label = entry.label;
-  return PageCallSite{
-      .label = entry.label,
-      .channel_window = entry.channel_window,
-      .committed = &entry.committed,
-      .documents = &entry.documents,
-      .receive = [registry](
-                     PageCall call,
-                     ReplySink reply) { registry->channel().receive(std::move(call), reply); },
-      .answer =
-          [registry, label](std::uint64_t generation, const std::string& token,
-                            const std::string& json) {
-            WindowEntry* still = registry->entry(label);
-            if (still == nullptr || !still->view || !still->documents.reaches(generation, token))
-              return;
-            std::wstring text = to_wide(json);
-            still->view->PostWebMessageAsJson(text.c_str());
-          }};
+  return PageCallSite{.label = entry.label,
+                      .channel_window = entry.channel_window,
+                      .committed = &entry.navigation.committed,
+                      .documents = &entry.navigation.documents,
+                      .receive =
+                          [registry](PageCall call, ReplySink reply) {
+                            registry->channel().receive(std::move(call), reply);
+                          },
+                      .answer =
+                          [registry, label](std::uint64_t generation, const std::string& token,
+                                            const std::string& json) {
+                            WindowEntry* still = registry->entry(label);
+                            if (still == nullptr || !still->web.view ||
+                                !still->navigation.documents.reaches(generation, token))
+                              return;
+                            std::wstring text = to_wide(json);
+                            still->web.view->PostWebMessageAsJson(text.c_str());
+                          }};
 }
 
 void watch_download(WindowEntry& entry, ICoreWebView2DownloadStartingEventArgs* args) {
@@ -166,14 +167,14 @@ void watch_download(WindowEntry& entry, ICoreWebView2DownloadStartingEventArgs* 
     args->put_Cancel(TRUE);
     return;
   }
-  std::optional<StartedDownload> started = start_download(args, entry.on_download, *folder);
+  std::optional<StartedDownload> started = start_download(args, entry.hooks.download, *folder);
   ComPtr<ICoreWebView2DownloadOperation> operation;
   if (!started || FAILED(args->get_DownloadOperation(operation.out())) || !operation) return;
   using StateChanged =
       Handler<ICoreWebView2StateChangedEventHandler, IID_ICoreWebView2StateChangedEventHandler,
               ICoreWebView2DownloadOperation*, IUnknown*>;
   auto told = std::make_shared<bool>(false);
-  DownloadHook hook = entry.on_download;  // lives as long as the download, not the window
+  DownloadHook hook = entry.hooks.download;  // lives as long as the download, not the window
   EventRegistrationToken token{};
   StateChanged::attach(
       [started = *started, hook, told](ICoreWebView2DownloadOperation* changed, IUnknown*) {
@@ -196,161 +197,84 @@ void watch_download(WindowEntry& entry, ICoreWebView2DownloadStartingEventArgs* 
       });
 }
 
-void subscribe(WindowEntry& entry) {
-  WindowRegistry* registry = entry.registry;
-  const std::string label = entry.label;
-  ICoreWebView2* view = entry.view.get();
-  EventRegistrationToken token{};
-  using NavigationStarting = Handler<ICoreWebView2NavigationStartingEventHandler,
-                                     IID_ICoreWebView2NavigationStartingEventHandler,
-                                     ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
-  NavigationStarting::attach(
-      [=](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-        return with_entry(registry, label, [&](WindowEntry& found) {
-          if (decide_navigation(args, found.approved, found.on_navigation)) {
-            found.load_pending = true;
-          }
-        });
-      },
-      [&](auto* handler) { return view->add_NavigationStarting(handler, &token); });
-  using SourceChanged =
-      Handler<ICoreWebView2SourceChangedEventHandler, IID_ICoreWebView2SourceChangedEventHandler,
-              ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*>;
-  SourceChanged::attach(
-      [=](ICoreWebView2*, ICoreWebView2SourceChangedEventArgs* args) {
-        return with_entry(registry, label,
-                          [&](WindowEntry& found) { on_source_changed(found, args); });
-      },
-      [&](auto* handler) { return view->add_SourceChanged(handler, &token); });
-  using ContentLoading =
-      Handler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler,
-              ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
-  ContentLoading::attach(
-      [=](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-        return with_entry(registry, label, [&](WindowEntry& found) {
-          found.load_pending = false;
-          found.documents.document_started();
-        });
-      },
-      [&](auto* handler) { return view->add_ContentLoading(handler, &token); });
-  using NavigationCompleted = Handler<ICoreWebView2NavigationCompletedEventHandler,
-                                      IID_ICoreWebView2NavigationCompletedEventHandler,
-                                      ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
-  NavigationCompleted::attach(
-      [=](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
-        return with_entry(registry, label, [](WindowEntry& found) { found.load_pending = false; });
-      },
-      [&](auto* handler) { return view->add_NavigationCompleted(handler, &token); });
-  using NewWindow = Handler<ICoreWebView2NewWindowRequestedEventHandler,
-                            IID_ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
-                            ICoreWebView2NewWindowRequestedEventArgs*>;
-  NewWindow::attach(
-      [=](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-        HRESULT result = S_OK;
-        bool found_window = false;
-        with_entry(registry, label, [&](WindowEntry& found) {
-          found_window = true;
-          on_new_window(found, args);
-        });
-        if (!found_window) args->put_Handled(TRUE);
-        return result;
-      },
-      [&](auto* handler) { return view->add_NewWindowRequested(handler, &token); });
-  using TitleChanged =
-      Handler<ICoreWebView2DocumentTitleChangedEventHandler,
-              IID_ICoreWebView2DocumentTitleChangedEventHandler, ICoreWebView2*, IUnknown*>;
-  TitleChanged::attach(
-      [=](ICoreWebView2*, IUnknown*) {
-        return with_entry(registry, label, [](WindowEntry& found) { on_title(found); });
-      },
-      [&](auto* handler) { return view->add_DocumentTitleChanged(handler, &token); });
-  using MessageReceived = Handler<ICoreWebView2WebMessageReceivedEventHandler,
-                                  IID_ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
-                                  ICoreWebView2WebMessageReceivedEventArgs*>;
-  MessageReceived::attach(
-      [=](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-        return with_entry(registry, label, [&](WindowEntry& found) {
-          PageCallSite site = call_site(found);
-          receive_web_message(site, args);
-        });
-      },
-      [&](auto* handler) { return view->add_WebMessageReceived(handler, &token); });
-  using ProcessFailed =
-      Handler<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler,
-              ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
-  ProcessFailed::attach(
-      [=](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-        return with_entry(registry, label,
-                          [&](WindowEntry& found) { on_process_failed(found, args); });
-      },
-      [&](auto* handler) { return view->add_ProcessFailed(handler, &token); });
-  using CloseRequested =
-      Handler<ICoreWebView2WindowCloseRequestedEventHandler,
-              IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
-  CloseRequested::attach(
-      [=](ICoreWebView2*, IUnknown*) {
-        // The page closes its window as the user would: the listener may keep it.
-        return with_entry(registry, label, [](WindowEntry& found) {
-          HWND window = found.window;
-          if (request_close(found) == CloseAnswer::Close) DestroyWindow(window);
-        });
-      },
-      [&](auto* handler) { return view->add_WindowCloseRequested(handler, &token); });
-  using FullScreenChanged = Handler<ICoreWebView2ContainsFullScreenElementChangedEventHandler,
-                                    IID_ICoreWebView2ContainsFullScreenElementChangedEventHandler,
-                                    ICoreWebView2*, IUnknown*>;
-  FullScreenChanged::attach(
-      [=](ICoreWebView2* sender, IUnknown*) {
-        BOOL contains = FALSE;
-        if (FAILED(sender->get_ContainsFullScreenElement(&contains))) return S_OK;
-        return with_entry(registry, label, [&](WindowEntry& found) {
-          element_full_screen_changed(found, contains != FALSE);
-        });
-      },
-      [&](auto* handler) { return view->add_ContainsFullScreenElementChanged(handler, &token); });
-  using KeyPressed =
-      Handler<ICoreWebView2AcceleratorKeyPressedEventHandler,
-              IID_ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
-              ICoreWebView2AcceleratorKeyPressedEventArgs*>;
-  KeyPressed::attach(
-      [=](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
-        return with_entry(registry, label,
-                          [&](WindowEntry& found) { on_key_pressed(found, args); });
-      },
-      [&](auto* handler) { return entry.controller->add_AcceleratorKeyPressed(handler, &token); });
-  using PermissionRequested = Handler<ICoreWebView2PermissionRequestedEventHandler,
-                                      IID_ICoreWebView2PermissionRequestedEventHandler,
-                                      ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs*>;
-  PermissionRequested::attach(
-      [=](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
-        bool answered = false;
-        with_entry(registry, label, [&](WindowEntry& found) {
-          answered = true;
-          answer_permission_request(found.context->permissions, found.label, found.committed,
-                                    found.channel_window, args);
-        });
-        // A window that is gone asks nothing of anyone.
-        if (!answered) args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
-        return S_OK;
-      },
-      [&](auto* handler) { return view->add_PermissionRequested(handler, &token); });
-  if (auto downloads = entry.view.query<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
-    using DownloadStarting = Handler<ICoreWebView2DownloadStartingEventHandler,
-                                     IID_ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
-                                     ICoreWebView2DownloadStartingEventArgs*>;
-    DownloadStarting::attach(
-        [=](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
-          bool found_window = false;
-          with_entry(registry, label, [&](WindowEntry& found) {
-            found_window = true;
-            watch_download(found, args);
-          });
-          // A download of a window that is gone goes nowhere the shell did not choose.
-          if (!found_window) args->put_Cancel(TRUE);
-          return S_OK;
-        },
-        [&](auto* handler) { return downloads->add_DownloadStarting(handler, &token); });
+void on_navigation_starting(WindowEntry& entry, ICoreWebView2NavigationStartingEventArgs* args) {
+  if (decide_navigation(args, entry.navigation.approved, entry.hooks.navigation))
+    entry.navigation.load_pending = true;
+}
+
+void on_content_loading(WindowEntry& entry, ICoreWebView2ContentLoadingEventArgs*) {
+  entry.navigation.load_pending = false;
+  entry.navigation.documents.document_started();
+}
+
+void on_navigation_completed(WindowEntry& entry, ICoreWebView2NavigationCompletedEventArgs*) {
+  entry.navigation.load_pending = false;
+}
+
+// A page's window request of a window that is gone: no window, and none of the runtime's own.
+void on_new_window_gone(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  args->put_Handled(TRUE);
+}
+
+void on_title_changed(WindowEntry& entry, IUnknown*) {
+  on_title(entry);
+}
+
+void on_web_message(WindowEntry& entry, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  PageCallSite site = call_site(entry);
+  receive_web_message(site, args);
+}
+
+// The page closes its window as the user would: the listener may keep it.
+void on_close_requested(WindowEntry& entry, IUnknown*) {
+  HWND window = entry.window;
+  if (request_close(entry) == CloseAnswer::Close) DestroyWindow(window);
+}
+
+void on_full_screen_changed(WindowEntry& entry, IUnknown*) {
+  BOOL contains = FALSE;
+  if (FAILED(entry.web.view->get_ContainsFullScreenElement(&contains))) return;
+  element_full_screen_changed(entry, contains != FALSE);
+}
+
+// A download of a window that is gone goes nowhere the shell did not choose.
+void on_download_gone(ICoreWebView2DownloadStartingEventArgs* args) {
+  args->put_Cancel(TRUE);
+}
+
+// A window that is gone shows no menu, not even the runtime's.
+void on_context_menu_gone(ICoreWebView2ContextMenuRequestedEventArgs* args) {
+  args->put_Handled(TRUE);
+}
+
+// Every event the window's view listens to; another event is one more row.
+constexpr EventRegistration kViewEvents[] = {
+    listen<NavigationStarting, on_navigation_starting>(),
+    listen<SourceChanged, on_source_changed>(),
+    listen<ContentLoading, on_content_loading>(),
+    listen<NavigationCompleted, on_navigation_completed>(),
+    listen<NewWindowRequested, on_new_window, on_new_window_gone>(),
+    listen<DocumentTitleChanged, on_title_changed>(),
+    listen<WebMessageReceived, on_web_message>(),
+    listen<ProcessFailed, on_process_failed>(),
+    listen<WindowCloseRequested, on_close_requested>(),
+    listen<ContainsFullScreenElementChanged, on_full_screen_changed>(),
+    listen<AcceleratorKeyPressed, on_key_pressed>(),
+    listen<PermissionRequested, on_permission_requested, on_permission_gone>(),
+    listen<DownloadStarting, watch_download, on_download_gone>(),
+    listen<ContextMenuRequested, on_context_menu, on_context_menu_gone>(),
+};
+
+// Every handler goes in, or none stays: a view deaf to one of its events is not used.
+Status subscribe(WindowEntry& entry) {
+  for (const EventRegistration& registration : kViewEvents) {
+    if (HRESULT added = registration.add(entry); FAILED(added)) {
+      entry.web.listeners.remove_all();
+      return fail("the web view takes no handler for " + std::string(registration.event) + " (" +
+                  hresult_text(added) + ")");
+    }
   }
+  return {};
 }
 
 // The scripts go in first, in order; the first address is asked for once they are all in.
@@ -378,27 +302,40 @@ void add_scripts_then_navigate(WindowEntry& entry) {
           return S_OK;
         },
         [&](auto* handler) {
-          return entry.view->AddScriptToExecuteOnDocumentCreated(source.c_str(), handler);
+          return entry.web.view->AddScriptToExecuteOnDocumentCreated(source.c_str(), handler);
         });
   }
 }
 
+// The window stays, without a view: its navigations fail with the reason, and a page waiting for
+// it as its popup gets no window.
+void give_up_view(WindowEntry& entry, std::string reason) {
+  entry.web.failure = std::move(reason);
+  if (entry.web.serving) entry.web.serving->deny();
+  entry.web.serving.reset();
+  entry.web.view.reset();
+  if (entry.web.controller) entry.web.controller->Close();
+  entry.web.controller.reset();
+}
+
 void on_controller(WindowEntry& entry, ICoreWebView2Controller* controller) {
-  entry.controller = ComPtr<ICoreWebView2Controller>::share(controller);
-  if (FAILED(controller->get_CoreWebView2(entry.view.out())) || !entry.view) {
-    entry.view_failure = "the web view has no content";
-    if (entry.serving) entry.serving->deny();
+  entry.web.controller = ComPtr<ICoreWebView2Controller>::share(controller);
+  if (FAILED(controller->get_CoreWebView2(entry.web.view.out())) || !entry.web.view) {
+    give_up_view(entry, "the web view has no content");
     return;
   }
   fit_view(entry);
-  entry.controller->put_IsVisible(entry.webview_hidden ? FALSE : TRUE);
+  entry.web.controller->put_IsVisible(entry.screen.view_hidden ? FALSE : TRUE);
   apply_settings(entry);
-  subscribe(entry);
-  if (entry.serving) {
+  if (Status listening = subscribe(entry); !listening) {
+    give_up_view(entry, listening.error().text);
+    return;
+  }
+  if (entry.web.serving) {
     // The page's request gets this view before it has navigated anywhere: the runtime loads the
     // page's address into it and keeps the opener.
-    entry.serving->serve(entry.view.get());
-    entry.serving.reset();
+    entry.web.serving->serve(entry.web.view.get());
+    entry.web.serving.reset();
     return;
   }
   add_scripts_then_navigate(entry);
@@ -408,8 +345,7 @@ void on_controller(WindowEntry& entry, ICoreWebView2Controller* controller) {
 
 void start_view(WindowEntry& entry, ICoreWebView2Environment* environment) {
   if (environment == nullptr) {
-    entry.view_failure = "there is no WebView2 runtime";
-    if (entry.serving) entry.serving->deny();
+    give_up_view(entry, "there is no WebView2 runtime");
     return;
   }
   WindowRegistry* registry = entry.registry;
@@ -421,8 +357,7 @@ void start_view(WindowEntry& entry, ICoreWebView2Environment* environment) {
       [registry, label](HRESULT result, ICoreWebView2Controller* controller) {
         return with_entry(registry, label, [&](WindowEntry& found) {
           if (FAILED(result) || controller == nullptr) {
-            found.view_failure = "the web view cannot be made: " + hresult_text(result);
-            if (found.serving) found.serving->deny();
+            give_up_view(found, "the web view cannot be made: " + hresult_text(result));
             return;
           }
           on_controller(found, controller);
@@ -432,20 +367,20 @@ void start_view(WindowEntry& entry, ICoreWebView2Environment* environment) {
         return environment->CreateCoreWebView2Controller(entry.window, handler);
       });
   if (FAILED(started)) {
-    entry.view_failure = "the web view cannot be made: " + hresult_text(started);
-    if (entry.serving) entry.serving->deny();
+    give_up_view(entry, "the web view cannot be made: " + hresult_text(started));
   }
 }
 
 void fit_view(WindowEntry& entry) {
-  if (!entry.controller) return;
+  if (!entry.web.controller) return;
   RECT client{};
   GetClientRect(entry.window, &client);
-  entry.controller->put_Bounds(client);
+  entry.web.controller->put_Bounds(client);
 }
 
 void focus_view(WindowEntry& entry) {
-  if (entry.controller) entry.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  if (entry.web.controller)
+    entry.web.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
 }  // namespace pravela::shell::windows

@@ -76,7 +76,7 @@ Result<Loader> load_loader() {
 
 Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const std::wstring& data_folder) {
   Result<Loader> loader = load_loader();
-  if (!loader) return std::unexpected(loader.error());
+  if (!loader) return failure_of(loader);
   LPWSTR version = nullptr;
   HRESULT found = loader->get_version(nullptr, &version);
   std::string version_text = version != nullptr ? to_utf8(version) : std::string();

@@ -11,11 +11,12 @@
 
 #include "common/com_ptr.hpp"
 #include "common/context.hpp"
+#include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/shell/rules/navigation/crash_reload.hpp"
 #include "pravela/shell/rules/navigation/navigation_policy.hpp"
 #include "pravela/shell/window.hpp"
-#include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/url/url.hpp"
+#include "web/event_listeners.hpp"
 #include "web/new_window_request.hpp"
 #include "web/page_documents.hpp"
 #include "web/webview2.hpp"
@@ -34,42 +35,67 @@ struct FullScreen {
   WINDOWPLACEMENT saved_placement{};
 };
 
+// The hooks of the window's settings; any of them may be empty.
+struct WindowHooks {
+  NavigationHook navigation;
+  NewWindowHook new_window;
+  DownloadHook download;
+  TitleHook title;
+};
+
+// The web view, once the runtime has made it; until then navigations wait here.
+struct WebView {
+  ComPtr<ICoreWebView2Controller> controller;
+  ComPtr<ICoreWebView2> view;
+  EventListeners listeners;  // the view's and controller's handlers (view_events.hpp)
+  std::optional<url::Url> waiting_navigation;
+  std::shared_ptr<NewWindowRequest> serving;  // a popup: the page's request its view answers
+  std::string failure;                        // why the view could not be made
+};
+
+// Navigation: the hook's approval at the start, so a redirect to the same address is not asked
+// about again; whether a load is under way; the address of the document the view committed last,
+// and the channel's view of documents.
+struct NavigationState {
+  ApprovedAddress approved;
+  bool load_pending = false;
+  std::optional<url::Url> committed;
+  PageDocuments documents;
+};
+
+// How the window stands on screen, as last seen or set.
+struct ScreenState {
+  bool view_hidden = false;          // the program hid the page, the window stays
+  bool maximize_on_show = false;     // maximized while hidden: shown maximized
+  std::optional<RgbaImage> overlay;  // the taskbar overlay on the window's button
+  std::optional<LogicalSize> min_inner_size;
+};
+
+// The window's timer that brings a crashed page back after the shared rule's gap.
+inline constexpr UINT_PTR kCrashReloadTimer = 1;
+
+// The window's permission questions (site_permission_requests.cpp).
+struct OpenQuestions;
+
 struct WindowEntry {
   WindowRegistry* registry = nullptr;
   ShellContext* context = nullptr;
   std::string label;
   HWND window = nullptr;
-
-  NavigationHook on_navigation;
-  NewWindowHook on_new_window;
-  DownloadHook on_download;
-  TitleHook on_title;
+  WindowHooks hooks;
 
   // Principal windows get the channel and their own page scripts; popups never do.
   bool channel_window = false;
-  bool shell_handles_dropped_files = true;
+  bool handles_dropped_files = true;
   std::vector<std::string> scripts;
-  std::optional<LogicalSize> min_inner_size;
 
-  // The web view, once the runtime has made it; until then navigations wait here.
-  ComPtr<ICoreWebView2Controller> controller;
-  ComPtr<ICoreWebView2> view;
-  std::optional<url::Url> waiting_navigation;
-  std::shared_ptr<NewWindowRequest> serving;  // a popup: the page's request its view answers
-  std::string view_failure;                   // why the view could not be made
-
-  // Navigation and the channel's view of documents.
-  ApprovedAddress approved;
-  bool load_pending = false;
-  std::optional<url::Url> committed;
-  PageDocuments documents;
+  WebView web;
+  NavigationState navigation;
   CrashReloadRule crash_reload;
-
-  bool webview_hidden = false;
-  bool maximize_on_show = false;  // maximized while hidden: shown maximized
-  std::optional<RgbaImage> overlay;
+  ScreenState screen;
   CloseRequest close;
   FullScreen full_screen;
+  std::shared_ptr<OpenQuestions> questions;  // made at the first question
 };
 
 // The entry of a window of the registry (null when none).

@@ -23,7 +23,7 @@ bool shown(const WindowEntry& entry) {
 void bring_forward(WindowEntry& entry) {
   if (IsIconic(entry.window)) ShowWindow(entry.window, SW_RESTORE);
   SetForegroundWindow(entry.window);
-  if (!entry.webview_hidden) focus_view(entry);
+  if (!entry.screen.view_hidden) focus_view(entry);
 }
 
 }  // namespace
@@ -39,9 +39,9 @@ Answer WindowHandle::with_entry(Operation operation) {
 Status WindowHandle::show() {
   return with_entry<Status>([](WindowEntry& entry) -> Status {
     if (shown(entry)) return {};
-    ShowWindow(entry.window, entry.maximize_on_show ? SW_SHOWMAXIMIZED : SW_SHOW);
-    entry.maximize_on_show = false;
-    if (!entry.webview_hidden) focus_view(entry);
+    ShowWindow(entry.window, entry.screen.maximize_on_show ? SW_SHOWMAXIMIZED : SW_SHOW);
+    entry.screen.maximize_on_show = false;
+    if (!entry.screen.view_hidden) focus_view(entry);
     return {};
   });
 }
@@ -50,7 +50,7 @@ Status WindowHandle::hide() {
   return with_entry<Status>([](WindowEntry& entry) -> Status {
     // A maximized window hidden comes back maximized (one in full screen keeps it for leaving).
     if (shown(entry) && IsZoomed(entry.window) && !entry.full_screen.window) {
-      entry.maximize_on_show = true;
+      entry.screen.maximize_on_show = true;
     }
     ShowWindow(entry.window, SW_HIDE);
     return {};
@@ -66,6 +66,7 @@ Status WindowHandle::unminimize() {
 
 Status WindowHandle::set_focus() {
   return with_entry<Status>([](WindowEntry& entry) -> Status {
+    // Focus never shows a window: that is show()'s, and a hidden one stays out of sight.
     if (!shown(entry)) return fail("window " + entry.label + " is not shown");
     bring_forward(entry);
     return {};
@@ -78,7 +79,7 @@ Status WindowHandle::maximize() {
     if (shown(entry)) {
       ShowWindow(entry.window, SW_MAXIMIZE);
     } else {
-      entry.maximize_on_show = true;
+      entry.screen.maximize_on_show = true;
     }
     return {};
   });
@@ -86,7 +87,7 @@ Status WindowHandle::maximize() {
 
 Status WindowHandle::unmaximize() {
   return with_entry<Status>([](WindowEntry& entry) -> Status {
-    entry.maximize_on_show = false;
+    entry.screen.maximize_on_show = false;
     if (shown(entry) && IsZoomed(entry.window)) ShowWindow(entry.window, SW_RESTORE);
     return {};
   });
@@ -103,7 +104,7 @@ Result<bool> WindowHandle::is_minimized() {
 
 Result<bool> WindowHandle::is_maximized() {
   return with_entry<Result<bool>>([](WindowEntry& entry) -> Result<bool> {
-    return shown(entry) ? IsZoomed(entry.window) != FALSE : entry.maximize_on_show;
+    return shown(entry) ? IsZoomed(entry.window) != FALSE : entry.screen.maximize_on_show;
   });
 }
 
@@ -144,9 +145,9 @@ Status WindowHandle::set_title(std::string_view title) {
 
 Status WindowHandle::set_webview_visible(bool visible) {
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
-    entry.webview_hidden = !visible;
+    entry.screen.view_hidden = !visible;
     // A view still being made takes the state when it is ready.
-    if (entry.controller) entry.controller->put_IsVisible(visible ? TRUE : FALSE);
+    if (entry.web.controller) entry.web.controller->put_IsVisible(visible ? TRUE : FALSE);
     if (visible) focus_view(entry);
     return {};
   });
@@ -154,13 +155,13 @@ Status WindowHandle::set_webview_visible(bool visible) {
 
 Status WindowHandle::navigate(const url::Url& target) {
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
-    if (!entry.view) {
-      if (!entry.view_failure.empty()) return fail(entry.view_failure);
-      entry.waiting_navigation = target;  // asked for once the view is ready
+    if (!entry.web.view) {
+      if (!entry.web.failure.empty()) return fail(entry.web.failure);
+      entry.web.waiting_navigation = target;  // asked for once the view is ready
       return {};
     }
     std::wstring address = to_wide(target.href());
-    HRESULT result = entry.view->Navigate(address.c_str());
+    HRESULT result = entry.web.view->Navigate(address.c_str());
     if (FAILED(result)) return fail("the web view cannot go there: " + hresult_text(result));
     return {};
   });
@@ -174,10 +175,10 @@ Status WindowHandle::set_overlay_icon(const std::optional<RgbaImage>& overlay) {
   }
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
     // Pages clear the badge on every change of their counters: the taskbar hears only changes.
-    if (entry.overlay == overlay) return {};
+    if (entry.screen.overlay == overlay) return {};
     if (entry.context->overlay == nullptr) return fail("the taskbar cannot be reached");
     if (Status set = entry.context->overlay->set(entry.window, overlay); !set) return set;
-    entry.overlay = overlay;
+    entry.screen.overlay = overlay;
     return {};
   });
 }

@@ -8,6 +8,7 @@
 #include "pravela/shell/plumbing/tasks.hpp"
 #include "pravela/shell/rules/window/window_specs.hpp"
 #include "web/full_screen.hpp"
+#include "web/site_permission_requests.hpp"
 #include "web/web_environment.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_geometry.hpp"
@@ -17,7 +18,6 @@ namespace pravela::shell::windows {
 namespace {
 
 constexpr wchar_t kClassName[] = L"Pravela.Window";
-constexpr UINT_PTR kCrashReloadTimer = 1;
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
@@ -36,10 +36,10 @@ ATOM register_class() {
 }
 
 void on_min_max_info(WindowEntry& entry, MINMAXINFO& info) {
-  if (!entry.min_inner_size) return;
+  if (!entry.screen.min_inner_size) return;
   UINT dpi = dpi_of(entry.window);
-  SIZE client{to_physical(static_cast<int>(entry.min_inner_size->width), dpi),
-              to_physical(static_cast<int>(entry.min_inner_size->height), dpi)};
+  SIZE client{to_physical(static_cast<int>(entry.screen.min_inner_size->width), dpi),
+              to_physical(static_cast<int>(entry.screen.min_inner_size->height), dpi)};
   SIZE outer = outer_size_for(client, kWindowStyle, kWindowExStyle, dpi);
   info.ptMinTrackSize = POINT{outer.cx, outer.cy};
 }
@@ -47,7 +47,7 @@ void on_min_max_info(WindowEntry& entry, MINMAXINFO& info) {
 void on_crash_reload_due(WindowEntry& entry) {
   KillTimer(entry.window, kCrashReloadTimer);
   entry.crash_reload.reload_was_due(std::chrono::steady_clock::now());
-  if (entry.view) entry.view->Reload();
+  if (entry.web.view) entry.web.view->Reload();
 }
 
 // One message of a window; answers nullopt for the default handling.
@@ -61,7 +61,7 @@ std::optional<LRESULT> handle_message(WindowEntry& entry, UINT message, WPARAM w
       send_window_event(entry, WindowEventKind::Resized);
       return 0;
     case WM_MOVE:
-      if (entry.controller) entry.controller->NotifyParentWindowPositionChanged();
+      if (entry.web.controller) entry.web.controller->NotifyParentWindowPositionChanged();
       send_window_event(entry, WindowEventKind::Other);
       return 0;
     case WM_ACTIVATE:
@@ -69,7 +69,7 @@ std::optional<LRESULT> handle_message(WindowEntry& entry, UINT message, WPARAM w
           entry, LOWORD(wparam) != WA_INACTIVE ? WindowEventKind::Focused : WindowEventKind::Other);
       return std::nullopt;
     case WM_SETFOCUS:
-      if (!entry.webview_hidden) focus_view(entry);
+      if (!entry.screen.view_hidden) focus_view(entry);
       return 0;
     case WM_GETMINMAXINFO:
       on_min_max_info(entry, *reinterpret_cast<MINMAXINFO*>(lparam));
@@ -110,13 +110,10 @@ std::optional<LRESULT> handle_message(WindowEntry& entry, UINT message, WPARAM w
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
                                   LPARAM lparam) noexcept {
   if (WindowEntry* entry = entry_of_window(window)) {
-    try {
-      if (std::optional<LRESULT> handled = handle_message(*entry, message, wparam, lparam)) {
-        return *handled;
-      }
-    } catch (...) {
-      // A handler must not take the loop down; the message gets its default handling.
-    }
+    // A handler must not take the loop down; one that fails leaves the default handling.
+    std::optional<LRESULT> handled = guarded(
+        [&] { return handle_message(*entry, message, wparam, lparam); }, std::optional<LRESULT>{});
+    if (handled) return *handled;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }
@@ -166,7 +163,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   auto* request =
       const_cast<NewWindowRequest*>(dynamic_cast<const NewWindowRequest*>(spec.environment.get()));
   if (Status usable = check_window_spec(spec, request != nullptr); !usable)
-    return std::unexpected(usable.error());
+    return failure_of(usable);
   if (entries_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
   if (register_class() == 0) return fail(last_error_text("the window class"));
   if (request != nullptr && !request->open()) {
@@ -177,15 +174,15 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   made->registry = this;
   made->context = &context_;
   made->label = spec.label;
-  made->on_navigation = std::move(spec.on_navigation);
-  made->on_new_window = std::move(spec.on_new_window);
-  made->on_download = std::move(spec.on_download);
-  made->on_title = std::move(spec.on_title);
+  made->hooks.navigation = std::move(spec.on_navigation);
+  made->hooks.new_window = std::move(spec.on_new_window);
+  made->hooks.download = std::move(spec.on_download);
+  made->hooks.title = std::move(spec.on_title);
   made->channel_window = request == nullptr;
-  made->shell_handles_dropped_files = spec.shell_handles_dropped_files;
+  made->handles_dropped_files = spec.shell_handles_dropped_files;
   made->scripts = std::move(spec.document_start_scripts);
-  made->min_inner_size = spec.min_inner_size;
-  made->waiting_navigation = spec.initial_url;
+  made->screen.min_inner_size = spec.min_inner_size;
+  made->web.waiting_navigation = spec.initial_url;
 
   RECT rect = initial_rect(spec);
   std::wstring title = to_wide(spec.title);
@@ -200,9 +197,9 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   entries_.keep(std::move(made));
   if (request != nullptr && request->claim()) {
     // The page's request waits for this view; it gets the address the page asked for itself.
-    built.serving = std::static_pointer_cast<NewWindowRequest>(
+    built.web.serving = std::static_pointer_cast<NewWindowRequest>(
         std::const_pointer_cast<WebViewEnvironment>(spec.environment));
-    built.waiting_navigation.reset();
+    built.web.waiting_navigation.reset();
   }
   if (context_.on_window_created) context_.on_window_created(built.label, window);
   start_view(built, environment());
@@ -210,8 +207,8 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   if (spec.visible) {
     // The listener may have closed the window meanwhile; find it again.
     if (WindowEntry* still = entry(label)) {
-      ShowWindow(still->window, still->maximize_on_show ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-      still->maximize_on_show = false;
+      ShowWindow(still->window, still->screen.maximize_on_show ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+      still->screen.maximize_on_show = false;
     }
   }
   return handle(label);
@@ -240,9 +237,11 @@ void WindowRegistry::forget(const std::string& label) {
   if (!gone) return;
   SetWindowLongPtrW(gone->window, GWLP_USERDATA, 0);
   KillTimer(gone->window, kCrashReloadTimer);
-  if (gone->controller) gone->controller->Close();
+  withdraw_permission_questions(*gone);
+  gone->web.listeners.remove_all();
+  if (gone->web.controller) gone->web.controller->Close();
   // A popup whose view never came: the page's request ends without a window.
-  if (gone->serving) gone->serving->deny();
+  if (gone->web.serving) gone->web.serving->deny();
 }
 
 std::vector<std::string> WindowRegistry::labels() const {
@@ -268,7 +267,7 @@ std::optional<PlacementEntry> WindowRegistry::placement(std::string_view label) 
     under.fullscreen = !screen.element || screen.window_before_element;
     return under;
   }
-  bool maximized = IsZoomed(found->window) || found->maximize_on_show;
+  bool maximized = IsZoomed(found->window) || found->screen.maximize_on_show;
   return placement_of(found->window, maximized);
 }
 
@@ -285,7 +284,7 @@ void WindowRegistry::restore_placement(std::string_view label, const RestorePlan
   if (plan.apply_position) move_outer(window, plan.position);
   if (plan.apply_size) resize_inner(window, PhysicalSize{plan.entry.width, plan.entry.height});
   // The window is not shown yet: it comes up maximized at its first show.
-  if (plan.apply_maximized) found->maximize_on_show = true;
+  if (plan.apply_maximized) found->screen.maximize_on_show = true;
   if (plan.apply_fullscreen) enter_full_screen(*found);
 }
 

@@ -12,11 +12,11 @@
 #include <windows.h>
 
 #include "common/context.hpp"
-#include "pravela/shell/plumbing/channel.hpp"
 #include "pravela/shell/error.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
+#include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/shell/rules/window/placement.hpp"
 #include "pravela/shell/window.hpp"
-#include "pravela/shell/plumbing/window_entries.hpp"
 #include "web/webview2.hpp"
 
 namespace pravela::shell::windows {

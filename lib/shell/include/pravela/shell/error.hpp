@@ -38,6 +38,26 @@ std::unexpected<Error> failure_of(const std::expected<T, Error>& failed) {
   return std::unexpected<Error>(failed.error());
 }
 
+// For callbacks no exception may leave (a C library's signal, a COM object's method, a window
+// procedure): a body that throws gets the answer it would give on failure instead.
+template <class Call, class Fallback>
+auto guarded(Call&& call, Fallback fallback) noexcept -> decltype(call()) {
+  try {
+    return std::forward<Call>(call)();
+  } catch (...) {
+    return fallback;
+  }
+}
+
+template <class Call>
+void guarded(Call&& call) noexcept {
+  try {
+    std::forward<Call>(call)();
+  } catch (...) {
+    // Dropped: the event had no answer to give.
+  }
+}
+
 // Drops a result on purpose: the behaviour ignores this failure.
 template <class T>
 void ignore(const T&) {}

@@ -103,6 +103,7 @@ class Window {
   virtual Status show() = 0;
   virtual Status hide() = 0;
   virtual Status unminimize() = 0;
+  // Refused for a hidden window, which stays hidden (a minimized one is focused).
   virtual Status set_focus() = 0;
   virtual Status maximize() = 0;
   virtual Status unmaximize() = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "pravela/shell/plumbing/deep_links.hpp"
 
 namespace pravela::shell {
+
+// How long a later launch tries to hand its command line to the running instance before it
+// starts on its own.
+inline constexpr std::chrono::milliseconds kLaunchForwardTimeout{10'000};
 
 class AppLifecycle {
  public:

@@ -32,6 +32,12 @@ struct PlacementEntry {
 
 using PlacementMap = std::map<std::string, PlacementEntry, std::less<>>;  // by window label
 
+// The file in the user's configuration folder for the identifier: the component's name, or this.
+inline constexpr std::string_view kDefaultPlacementFileName = ".window-state.json";
+std::string placement_file_name(const WindowPlacementComponent& component);
+// A placement file is a few hundred bytes; anything far larger is not one.
+inline constexpr std::size_t kMaxPlacementFileSize = 1 << 20;
+
 // The file's text: an object keyed by label. Text that is not such an object gives no entries;
 // an entry with a missing or mistyped member, or a number out of range, is left out alone.
 PlacementMap parse_placement(std::string_view text);

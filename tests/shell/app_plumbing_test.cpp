@@ -152,20 +152,20 @@ TEST(AppLifecycle, NothingRunsAfterAnEarlyExit) {
   EXPECT_FALSE(ran);
 }
 
-// A window table's smallest entry and registry, as the back-ends shape theirs.
-struct TestRegistry;
+// A window table and its smallest entry, as the back-ends shape theirs.
+struct TestTable;
 struct TestContext {
   App* app = nullptr;
   WindowListener window_listener;
 };
 struct TestEntry {
-  TestRegistry* registry = nullptr;
+  TestTable* table = nullptr;
   TestContext* context = nullptr;
   std::string label;
   CloseRequest close;
 };
 
-struct TestRegistry {
+struct TestTable {
   WindowEntries<TestEntry> entries;
   TestContext context;
   FakeApp app;
@@ -181,7 +181,7 @@ struct TestRegistry {
 
   TestEntry& add(std::string label) {
     auto made = std::make_unique<TestEntry>();
-    made->registry = this;
+    made->table = this;
     made->context = &context;
     made->label = std::move(label);
     return entries.keep(std::move(made));
@@ -228,21 +228,21 @@ class CloseRequestTable : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseRequestTable, TheListenerDecides) {
   const CloseCase& c = GetParam();
-  TestRegistry registry;
-  registry.context.app = &registry.app;
+  TestTable table;
+  table.context.app = &table.app;
   std::vector<WindowEventKind> heard;
-  registry.context.window_listener = [&](App&, Window&, const WindowEvent& event) {
+  table.context.window_listener = [&](App&, Window&, const WindowEvent& event) {
     heard.push_back(event.kind);
     ASSERT_TRUE(event.cancel_close);
     if (c.cancel) {
       EXPECT_TRUE(event.cancel_close());
     }
-    if (c.destroy) ignore(registry.entries.take("main"));
+    if (c.destroy) ignore(table.entries.take("main"));
   };
-  TestEntry& entry = registry.add("main");
+  TestEntry& entry = table.add("main");
   EXPECT_EQ(request_close(entry), c.expected);
   EXPECT_EQ(heard, std::vector<WindowEventKind>{WindowEventKind::CloseRequested});
-  if (TestEntry* still = registry.entry("main")) {
+  if (TestEntry* still = table.entry("main")) {
     EXPECT_FALSE(still->close.pending);
   }
 }
@@ -254,19 +254,19 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseRequestTable,
                                                      CloseAnswer::Keep}));
 
 TEST(WindowEvents, CancellingOutsideACloseRequestIsRefused) {
-  TestRegistry registry;
-  registry.context.app = &registry.app;
+  TestTable table;
+  table.context.app = &table.app;
   std::function<Status()> kept_cancel;
-  registry.context.window_listener = [&](App&, Window&, const WindowEvent& event) {
+  table.context.window_listener = [&](App&, Window&, const WindowEvent& event) {
     kept_cancel = event.cancel_close;
   };
-  TestEntry& entry = registry.add("main");
+  TestEntry& entry = table.add("main");
   EXPECT_EQ(request_close(entry), CloseAnswer::Close);
   ASSERT_TRUE(kept_cancel);
   Status late = kept_cancel();
   ASSERT_FALSE(late);
   EXPECT_EQ(late.error().text, "window main has no close request");
-  ignore(registry.entries.take("main"));
+  ignore(table.entries.take("main"));
   EXPECT_EQ(kept_cancel().error().text, "window main is gone");
 }
 
@@ -360,8 +360,8 @@ CommandReply print_action(TestEntry& entry) {
 }
 
 TEST(WindowCommands, EachRunsItsOwnActionOnTheCallersEntry) {
-  TestRegistry registry;
-  registry.add("main");
+  TestTable table;
+  table.add("main");
   const WindowCommandActions<TestEntry> actions{
       .start_dragging = drag_action, .toggle_maximize = maximize_action, .print = print_action};
   struct Row {
@@ -386,7 +386,7 @@ TEST(WindowCommands, EachRunsItsOwnActionOnTheCallersEntry) {
     PageCall call;
     call.command = row.command;
     call.window_label = row.label;
-    std::optional<CommandReply> got = run_window_command(registry, call, actions);
+    std::optional<CommandReply> got = run_window_command(table, call, actions);
     ASSERT_EQ(got.has_value(), row.answer.has_value()) << row.command;
     if (!got) continue;
     EXPECT_EQ(got->has_value(), row.ran) << row.command;
@@ -395,14 +395,14 @@ TEST(WindowCommands, EachRunsItsOwnActionOnTheCallersEntry) {
 }
 
 TEST(WindowCommands, ACommandWithoutItsActionIsRefusedNotRunAsAnother) {
-  TestRegistry registry;
-  TestEntry& entry = registry.add("main");
+  TestTable table;
+  TestEntry& entry = table.add("main");
   const WindowCommandActions<TestEntry> no_print{.start_dragging = drag_action,
                                                  .toggle_maximize = maximize_action};
   PageCall call;
   call.command = "webview.print";
   call.window_label = "main";
-  std::optional<CommandReply> refused = run_window_command(registry, call, no_print);
+  std::optional<CommandReply> refused = run_window_command(table, call, no_print);
   ASSERT_TRUE(refused && !*refused);
   EXPECT_EQ(refused->error().text, "command webview.print does not exist");
 

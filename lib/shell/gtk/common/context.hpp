@@ -53,7 +53,7 @@ struct ShellContext {
   // Set by the application; without it zoom is not remembered.
   ZoomMemory* zoom = nullptr;
 
-  // The application object, registered under the identifier (set before the registry is made).
+  // The application object, registered under the identifier (set before the table is made).
   GtkApplication* application = nullptr;
 };
 

@@ -60,8 +60,8 @@ bool WindowPlacement::tracks(std::string_view label) const {
   return guarded([&] { return settings_.tracks(label); }, false);
 }
 
-void WindowPlacement::attach(ShellContext& context, WindowTable& registry) {
-  registry_ = &registry;
+void WindowPlacement::attach(ShellContext& context, WindowTable& table) {
+  table_ = &table;
   context.on_window_created = [this](const std::string& label, GtkWindow* window) {
     restore(label, window);
   };
@@ -72,7 +72,7 @@ void WindowPlacement::attach(ShellContext& context, WindowTable& registry) {
 }
 
 void WindowPlacement::restore(const std::string& label, GtkWindow* window) {
-  if (!tracks(label) || registry_ == nullptr) return;
+  if (!tracks(label) || table_ == nullptr) return;
   auto found = entries_.find(label);
   if (found == entries_.end()) return;
   std::vector<MonitorArea> monitors = connected_monitors(window);
@@ -93,7 +93,7 @@ void WindowPlacement::restore(const std::string& label, GtkWindow* window) {
   which.maximized = plan->apply_maximized;
   which.fullscreen = plan->apply_fullscreen;
   which.visible = false;  // a window is shown as it was built, whatever it was at exit
-  ignore(registry_->restore_placement(label, placement, which));
+  ignore(table_->restore_placement(label, placement, which));
 }
 
 void WindowPlacement::remember(const std::string& label, const TrackedPlacement& placement) {
@@ -102,9 +102,9 @@ void WindowPlacement::remember(const std::string& label, const TrackedPlacement&
 }
 
 Status WindowPlacement::write() {
-  if (registry_ != nullptr) {
+  if (table_ != nullptr) {
     for (auto& [label, entry] : entries_) {
-      if (std::optional<TrackedPlacement> latest = registry_->placement(label)) {
+      if (std::optional<TrackedPlacement> latest = table_->placement(label)) {
         entry = entry_from(*latest);
       }
     }

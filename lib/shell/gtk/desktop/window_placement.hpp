@@ -18,8 +18,8 @@ class WindowPlacement {
   WindowPlacement(WindowPlacementComponent settings, const std::string& identifier);
 
   // Hooks the component into the windows' life: ShellContext::on_window_created and
-  // on_placement_changed. The registry must outlive the component's use.
-  void attach(ShellContext& context, WindowTable& registry);
+  // on_placement_changed. The table must outlive the component's use.
+  void attach(ShellContext& context, WindowTable& table);
 
   // UI thread, at exit: the last placement of every tracked window still present, then the
   // file. Entries of windows that did not appear in this run are kept as they were.
@@ -35,7 +35,7 @@ class WindowPlacement {
   WindowPlacementComponent settings_;
   std::string path_;
   PlacementMap entries_;  // UI thread
-  WindowTable* registry_ = nullptr;
+  WindowTable* table_ = nullptr;
 };
 
 }  // namespace pravela::shell::gtk

@@ -44,7 +44,7 @@ bool receive_page_call(WindowEntry& entry, WebKitWebView* view, WebKitUserMessag
   // view's own URI moves ahead while the old document still runs).
   std::optional<url::Url> page = url::parse(frame_address);
   bool current = page_id == webkit_web_view_get_page_id(view);
-  CommandChannel* channel = entry.registry->channel();
+  CommandChannel* channel = entry.table->channel();
   if (!entry.channel_window || !current || !page || !entry.navigation.committed ||
       channel == nullptr) {
     send_reply(message, fail(refusal_text(command)));

@@ -138,7 +138,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  WindowTable* registry = entry.registry;
+  WindowTable* table = entry.table;
   const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   // No address is an empty window; one that does not parse is no window at all.
   std::optional<url::Url> target =
@@ -157,12 +157,12 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   if (entry.hooks.new_window) {
     answer =
         guarded([&] { return entry.hooks.new_window(*target, features); }, NewWindowAnswer::deny());
-  } else if (auto built = registry->build_default_popup(environment)) {
+  } else if (auto built = table->build_default_popup(environment)) {
     answer = NewWindowAnswer::serve(*built);
   }
   environment->end_request();
   if (!answer.window || request.built == nullptr) return nullptr;
-  WindowEntry* served = registry->entry(answer.window->label());
+  WindowEntry* served = table->entry(answer.window->label());
   if (served == nullptr || served->view != request.built) return nullptr;
   // The window holds the view; WebKit takes a reference of its own.
   return GTK_WIDGET(served->view);
@@ -201,11 +201,11 @@ void on_ready_to_show(WebKitWebView* view, gpointer data) noexcept {
     ShellContext& context = *entry.context;
     std::string label = entry.label;
     if (context.on_window_created) context.on_window_created(label, GTK_WINDOW(window));
-    if (entry.registry->entry(label) == nullptr) return;
+    if (entry.table->entry(label) == nullptr) return;
   }
   if (entry.popup.show_when_ready) {
     entry.popup.show_when_ready = false;
-    show_entry(entry, entry.registry->take_startup_id());
+    show_entry(entry, entry.table->take_startup_id());
   }
 }
 
@@ -222,7 +222,7 @@ void on_title(WebKitWebView* view, GParamSpec*, gpointer data) noexcept {
   // No title yet (a load has just started): the window keeps the one it shows.
   const char* title = webkit_web_view_get_title(view);
   if (title == nullptr) return;
-  std::shared_ptr<Window> window = entry.registry->handle(entry.label);
+  std::shared_ptr<Window> window = entry.table->handle(entry.label);
   TitleHook hook = entry.hooks.title;  // the hook may close the window
   guarded([&] { hook(*window, title); });
 }

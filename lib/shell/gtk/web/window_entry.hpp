@@ -1,4 +1,4 @@
-// One built window as the registry keeps it: the GtkWindow, its web view, the hooks of its
+// One built window as the table keeps it: the GtkWindow, its web view, the hooks of its
 // settings (WindowSpec) and what the shell tracks about it. UI thread only.
 #pragma once
 
@@ -10,11 +10,11 @@
 
 #include "common/context.hpp"
 #include "common/gobject_ptr.hpp"
-#include "pravela/shell/rules/page/asking_document.hpp"
+#include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/shell/rules/navigation/crash_reload.hpp"
 #include "pravela/shell/rules/navigation/navigation_policy.hpp"
+#include "pravela/shell/rules/page/asking_document.hpp"
 #include "pravela/shell/window.hpp"
-#include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/url/url.hpp"
 #include "web/outage.hpp"
 #include "web/placement_tracker.hpp"
@@ -91,7 +91,7 @@ struct ScreenState {
 };
 
 struct WindowEntry {
-  WindowTable* registry = nullptr;
+  WindowTable* table = nullptr;
   ShellContext* context = nullptr;
   std::string label;
   WindowHooks hooks;

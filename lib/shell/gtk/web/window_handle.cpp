@@ -17,17 +17,17 @@ bool on_screen(const WindowEntry& entry) {
 
 }  // namespace
 
-WindowHandle::WindowHandle(WindowTable& registry, std::string label)
-    : registry_(registry), label_(std::move(label)) {}
+WindowHandle::WindowHandle(WindowTable& table, std::string label)
+    : table_(table), label_(std::move(label)) {}
 
 template <class Answer, class Operation>
 Answer WindowHandle::with_entry(Operation operation) {
-  return with_window_entry<Answer>(registry_, label_, operation);
+  return with_window_entry<Answer>(table_, label_, operation);
 }
 
 Status WindowHandle::show() {
   return with_entry<Status>([&](WindowEntry& entry) -> Status {
-    show_entry(entry, registry_.take_startup_id());
+    show_entry(entry, table_.take_startup_id());
     retry_outage_now(entry, RetryTrigger::WindowShown);
     return {};
   });
@@ -57,7 +57,7 @@ Status WindowHandle::set_focus() {
     if (!gtk_widget_get_visible(GTK_WIDGET(window))) {
       return fail("window " + entry.label + " is not shown");
     }
-    std::string startup_id = registry_.take_startup_id();
+    std::string startup_id = table_.take_startup_id();
     if (!startup_id.empty() && gtk_widget_get_mapped(GTK_WIDGET(window))) {
       // On a mapped window this presents it with the launch's own timestamp.
       gtk_window_set_startup_id(window, startup_id.c_str());

@@ -12,7 +12,7 @@ struct WindowEntry;
 
 class WindowHandle final : public Window {
  public:
-  WindowHandle(WindowTable& registry, std::string label);
+  WindowHandle(WindowTable& table, std::string label);
 
   const std::string& label() const override { return label_; }
   std::optional<std::string> webview_label() const override { return label_; }
@@ -43,7 +43,7 @@ class WindowHandle final : public Window {
   template <class Answer, class Operation>
   Answer with_entry(Operation operation);
 
-  WindowTable& registry_;
+  WindowTable& table_;
   std::string label_;
 };
 

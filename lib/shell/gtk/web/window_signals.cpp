@@ -51,7 +51,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
 void on_destroy(GtkWidget*, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
   std::string label = entry.label;
-  entry.registry->forget(label);  // `entry` is gone after this
+  entry.table->forget(label);  // `entry` is gone after this
 }
 
 void on_map(GtkWidget*, gpointer data) noexcept {

@@ -92,7 +92,7 @@ WindowTable::~WindowTable() {
 Status WindowTable::init() {
   if (web_context_) return {};
   if (context_.app == nullptr || context_.ui == nullptr) {
-    return fail("the window registry needs the application and its UI thread");
+    return fail("the window table needs the application and its UI thread");
   }
   SharedWebContextHooks hooks;
   hooks.is_channel_view = [](WebKitWebView* view) {
@@ -108,7 +108,7 @@ Status WindowTable::init() {
   web_context_ = std::move(*web_context);
 
   TaskSpawner spawn = context_.spawn;
-  if (!spawn) return fail("the window registry needs a way to run host commands on a worker");
+  if (!spawn) return fail("the window table needs a way to run host commands on a worker");
   channel_ = std::make_unique<CommandChannel>(
       *context_.app, *context_.ui, context_.permissions, context_.command_handler,
       [this](const PageCall& call, Window&) { return run_shell_command(call); }, spawn,
@@ -117,19 +117,19 @@ Status WindowTable::init() {
 }
 
 Result<std::shared_ptr<Window>> WindowTable::build(WindowSpec spec) {
-  if (context_.ui == nullptr) return fail("the window registry is not initialized");
+  if (context_.ui == nullptr) return fail("the window table is not initialized");
   return run_on_ui(*context_.ui, [&] { return build_on_ui(std::move(spec)); });
 }
 
 Result<std::shared_ptr<Window>> WindowTable::build_on_ui(WindowSpec spec) {
-  if (!web_context_) return fail("the window registry is not initialized");
+  if (!web_context_) return fail("the window table is not initialized");
   const auto* related = dynamic_cast<const PopupOpener*>(spec.environment.get());
   if (Status usable = check_window_spec(spec, related != nullptr); !usable)
     return failure_of(usable);
   if (entries_.contains(spec.label)) return fail("a window labelled " + spec.label + " exists");
 
   auto entry = std::make_unique<WindowEntry>();
-  entry->registry = this;
+  entry->table = this;
   entry->context = &context_;
   entry->label = spec.label;
   entry->hooks = take_hooks(spec);

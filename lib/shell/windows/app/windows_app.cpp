@@ -23,7 +23,7 @@
 #include "pravela/shell/rules/window/icon_choice.hpp"
 #include "pravela/shell/rules/window/placement.hpp"
 #include "web/web_environment.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -190,7 +190,7 @@ Status WindowsApp::initialize_windows() {
   tasks_ = std::make_unique<TaskRuntime>();
   context_.spawn = [this](std::function<void()> task) { spawn(std::move(task)); };
   context_.on_session_end = [this] { wind_down(); };
-  windows_ = std::make_unique<WindowRegistry>(context_, web_.get());
+  windows_ = std::make_unique<WindowTable>(context_, web_.get());
   if (placement_) placement_->attach(context_, *windows_);
   if (instance_) {
     instance_->set_receiver([this](ForwardedLaunch launch) { receive(std::move(launch)); });

@@ -28,7 +28,7 @@ class Notifier;
 class TrayIcon;
 class WebEnvironment;
 class WindowPlacement;
-class WindowRegistry;
+class WindowTable;
 
 class WindowsApp final : public App {
  public:
@@ -94,7 +94,7 @@ class WindowsApp final : public App {
   std::unique_ptr<TaskRuntime> tasks_;
   ShellContext context_;
   std::unique_ptr<WebEnvironment> web_;
-  std::unique_ptr<WindowRegistry> windows_;
+  std::unique_ptr<WindowTable> windows_;
   std::unique_ptr<TrayIcon> tray_;  // UI thread
 
   bool com_ready_ = false;

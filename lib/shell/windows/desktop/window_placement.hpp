@@ -12,7 +12,7 @@
 
 namespace pravela::shell::windows {
 
-class WindowRegistry;
+class WindowTable;
 
 class WindowPlacement {
  public:
@@ -21,7 +21,7 @@ class WindowPlacement {
   WindowPlacement(WindowPlacementComponent settings, std::wstring path);
 
   // Hooks the component into the windows' life (ShellContext::on_window_created).
-  void attach(ShellContext& context, WindowRegistry& registry);
+  void attach(ShellContext& context, WindowTable& table);
 
   // UI thread, at exit: the last placement of every tracked window still present, then the
   // file. Entries of windows that did not appear in this run are kept as they were.
@@ -36,7 +36,7 @@ class WindowPlacement {
   WindowPlacementComponent settings_;
   std::wstring path_;
   PlacementMap entries_;  // UI thread
-  WindowRegistry* registry_ = nullptr;
+  WindowTable* table_ = nullptr;
 };
 
 }  // namespace pravela::shell::windows

@@ -11,8 +11,9 @@
 #include "desktop/tray_icon.hpp"
 #include "pravela/shell/rules/page/context_menu.hpp"
 #include "pravela/shell/rules/page/context_menu_labels.hpp"
+#include "pravela/shell/texts.hpp"
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -168,15 +169,15 @@ std::vector<ShownItem> menu_to_show(const std::vector<RuntimeItem>& items,
     if (plan[i] == MenuChoice::RoutedOpenLink && link &&
         offers_open_link(link->address, link->place)) {
       ShownItem open_link;
-      open_link.label = menu_label(kOpenLinkText);
+      open_link.label = menu_label(text(Text::MenuOpenLink));
       shown.push_back(std::move(open_link));
     } else if (plan[i] == MenuChoice::Keep && item.entry == MenuEntry::Separator) {
       // Where a link item the menu does not offer stood, two separators would meet.
       if (!shown.empty() && !shown.back().label.empty()) shown.push_back(ShownItem{});
     } else if (plan[i] == MenuChoice::Keep) {
-      std::optional<std::string_view> text =
+      std::optional<std::string_view> own_label =
           item.action ? menu_action_label(*item.action) : std::nullopt;
-      shown.push_back(ShownItem{.label = text ? menu_label(*text) : item.label,
+      shown.push_back(ShownItem{.label = own_label ? menu_label(*own_label) : item.label,
                                 .command = item.command,
                                 .enabled = item.enabled,
                                 .checked = item.checked});
@@ -209,10 +210,10 @@ std::optional<std::size_t> pick(HWND window, POINT at, const std::vector<ShownIt
   return chosen - 1;
 }
 
-void show_menu(WindowRegistry* registry, const std::string& label,
+void show_menu(WindowTable* table, const std::string& label,
                ComPtr<ICoreWebView2ContextMenuRequestedEventArgs> args,
                const std::vector<ShownItem>& shown, const std::optional<MenuLink>& link) {
-  WindowEntry* entry = registry->entry(label);
+  WindowEntry* entry = table->entry(label);
   if (entry == nullptr) return;
   POINT at{};
   if (FAILED(args->get_Location(&at))) at = POINT{0, 0};
@@ -220,7 +221,7 @@ void show_menu(WindowRegistry* registry, const std::string& label,
   if (!chosen) return;
   if (shown[*chosen].command) {
     args->put_SelectedCommandId(*shown[*chosen].command);
-  } else if (WindowEntry* still = registry->entry(label); still && still->web.view && link) {
+  } else if (WindowEntry* still = table->entry(label); still && still->web.view && link) {
     // Where a click on the link would go: the window's navigation rules decide it.
     std::wstring address = to_wide(link->address.href());
     still->web.view->Navigate(address.c_str());
@@ -241,10 +242,10 @@ void on_context_menu(WindowEntry& entry, ICoreWebView2ContextMenuRequestedEventA
   if (FAILED(args->GetDeferral(deferral.out())) || !deferral) return;
   // Drawn on a later turn: the runtime waits for the deferral, not for this handler.
   auto shared = ComPtr<ICoreWebView2ContextMenuRequestedEventArgs>::share(args);
-  WindowRegistry* registry = entry.registry;
+  WindowTable* table = entry.table;
   bool posted =
-      entry.context->ui->post([registry, label = entry.label, shared, shown, link, deferral] {
-        guarded([&] { show_menu(registry, label, shared, shown, link); });
+      entry.context->ui->post([table, label = entry.label, shared, shown, link, deferral] {
+        guarded([&] { show_menu(table, label, shared, shown, link); });
         deferral->Complete();
       });
   if (!posted) deferral->Complete();

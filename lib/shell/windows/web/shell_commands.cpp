@@ -1,7 +1,7 @@
 // The shell's own commands a page may be granted: moving and maximizing its window, printing.
 #include "pravela/shell/rules/window/window_specs.hpp"
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -36,7 +36,7 @@ constexpr WindowCommandActions<WindowEntry> kActions{
 
 }  // namespace
 
-std::optional<CommandReply> WindowRegistry::run_shell_command(const PageCall& call) {
+std::optional<CommandReply> WindowTable::run_shell_command(const PageCall& call) {
   return run_window_command(*this, call, kActions);
 }
 

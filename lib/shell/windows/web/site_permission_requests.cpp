@@ -12,7 +12,7 @@
 #include "web/permission_glue.hpp"
 #include "web/site_permission_file.hpp"
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::windows {
 
@@ -40,12 +40,12 @@ void settle(const std::vector<WaitingRequest>& requests, bool allow) {
 void show_next_later(WindowEntry& entry);
 
 // The question shown now, modal to its window; the answer goes to every request that shares it.
-void show_question(WindowRegistry* registry, const std::string& label,
+void show_question(WindowTable* table, const std::string& label,
                    const std::shared_ptr<OpenQuestions>& questions) {
   const QuestionSubject* shown = questions->queue.shown();
   if (shown == nullptr) return;
   const QuestionSubject subject = *shown;
-  WindowEntry* entry = registry->entry(label);
+  WindowEntry* entry = table->entry(label);
   if (entry == nullptr) {
     settle(questions->queue.withdraw_all(), false);
     return;
@@ -59,7 +59,7 @@ void show_question(WindowRegistry* registry, const std::string& label,
   }
   // Closed without an answer: refused this time, asked again next time.
   settle(requests, answer == PermissionAnswer::Allow);
-  if (WindowEntry* still = registry->entry(label); still && questions->queue.shown()) {
+  if (WindowEntry* still = table->entry(label); still && questions->queue.shown()) {
     show_next_later(*still);
   }
 }
@@ -67,9 +67,9 @@ void show_question(WindowRegistry* registry, const std::string& label,
 // Shown on a later turn of the loop: the runtime's handler returns first.
 void show_next_later(WindowEntry& entry) {
   std::shared_ptr<OpenQuestions> questions = entry.questions;
-  WindowRegistry* registry = entry.registry;
-  bool posted = entry.context->ui->post([registry, label = entry.label, questions] {
-    guarded([&] { show_question(registry, label, questions); });
+  WindowTable* table = entry.table;
+  bool posted = entry.context->ui->post([table, label = entry.label, questions] {
+    guarded([&] { show_question(table, label, questions); });
   });
   if (!posted) settle(questions->queue.withdraw_all(), false);
 }

@@ -16,7 +16,7 @@
 
 #include "web/com_callback.hpp"
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::windows {
 
@@ -119,11 +119,11 @@ HRESULT add_listener(WindowEntry& entry) {
   using Args = typename Invoked::ArgsType;
   ComPtr<Source> source = source_of<Source>(entry);
   if (!source) return S_FALSE;
-  WindowRegistry* registry = entry.registry;
+  WindowTable* table = entry.table;
   EventRegistrationToken token{};
   HRESULT added = Invoked::template HandlerType<Event::handler_id>::attach(
-      [registry, label = entry.label](auto, Args args) {
-        if (WindowEntry* found = registry->entry(label)) {
+      [table, label = entry.label](auto, Args args) {
+        if (WindowEntry* found = table->entry(label)) {
           OnEvent(*found, args);
         } else if constexpr (!std::is_same_v<decltype(OnGone), std::nullptr_t>) {
           OnGone(args);

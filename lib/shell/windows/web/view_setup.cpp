@@ -17,7 +17,7 @@
 #include "web/site_permission_requests.hpp"
 #include "web/view_events.hpp"
 #include "web/window_entry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -30,8 +30,8 @@ std::string top_frame_only(const std::string& source) {
 
 // Runs `body` with the window's entry, if the window is still there.
 template <class Body>
-HRESULT with_entry(WindowRegistry* registry, const std::string& label, Body&& body) {
-  if (WindowEntry* entry = registry->entry(label)) body(*entry);
+HRESULT with_entry(WindowTable* table, const std::string& label, Body&& body) {
+  if (WindowEntry* entry = table->entry(label)) body(*entry);
   return S_OK;
 }
 
@@ -109,7 +109,7 @@ void on_new_window(WindowEntry& entry, ICoreWebView2NewWindowRequestedEventArgs*
   if (entry.hooks.new_window) {
     NewWindowHook hook = entry.hooks.new_window;  // the hook may close the window
     answer = guarded([&] { return hook(asked->target, features); }, NewWindowAnswer::deny());
-  } else if (auto built = entry.registry->build_default_popup(request)) {
+  } else if (auto built = entry.table->build_default_popup(request)) {
     answer = NewWindowAnswer::serve(*built);
   }
   // Served only when the window built for it took the request: it completes it when its view is
@@ -121,7 +121,7 @@ void on_title(WindowEntry& entry) {
   if (!entry.hooks.title) return;
   CoString title;
   if (FAILED(entry.web.view->get_DocumentTitle(title.out()))) return;
-  std::shared_ptr<Window> window = entry.registry->handle(entry.label);
+  std::shared_ptr<Window> window = entry.table->handle(entry.label);
   TitleHook hook = entry.hooks.title;  // the hook may close the window
   guarded([&] { hook(*window, to_utf8(title.get())); });
 }
@@ -139,26 +139,25 @@ void on_source_changed(WindowEntry& entry, ICoreWebView2SourceChangedEventArgs* 
 }
 
 PageCallSite call_site(WindowEntry& entry) {
-  WindowRegistry* registry = entry.registry;
+  WindowTable* table = entry.table;
   std::string label = entry.label;
-  return PageCallSite{.label = entry.label,
-                      .channel_window = entry.channel_window,
-                      .committed = &entry.navigation.committed,
-                      .documents = &entry.navigation.documents,
-                      .receive =
-                          [registry](PageCall call, ReplySink reply) {
-                            registry->channel().receive(std::move(call), reply);
-                          },
-                      .answer =
-                          [registry, label](std::uint64_t generation, const std::string& token,
-                                            const std::string& json) {
-                            WindowEntry* still = registry->entry(label);
-                            if (still == nullptr || !still->web.view ||
-                                !still->navigation.documents.reaches(generation, token))
-                              return;
-                            std::wstring text = to_wide(json);
-                            still->web.view->PostWebMessageAsJson(text.c_str());
-                          }};
+  return PageCallSite{
+      .label = entry.label,
+      .channel_window = entry.channel_window,
+      .committed = &entry.navigation.committed,
+      .documents = &entry.navigation.documents,
+      .receive = [table](PageCall call,
+                         ReplySink reply) { table->channel().receive(std::move(call), reply); },
+      .answer =
+          [table, label](std::uint64_t generation, const std::string& token,
+                         const std::string& json) {
+            WindowEntry* still = table->entry(label);
+            if (still == nullptr || !still->web.view ||
+                !still->navigation.documents.reaches(generation, token))
+              return;
+            std::wstring text = to_wide(json);
+            still->web.view->PostWebMessageAsJson(text.c_str());
+          }};
 }
 
 void watch_download(WindowEntry& entry, ICoreWebView2DownloadStartingEventArgs* args) {
@@ -288,7 +287,7 @@ void add_scripts_then_navigate(WindowEntry& entry) {
     navigate_now(entry);
     return;
   }
-  WindowRegistry* registry = entry.registry;
+  WindowTable* table = entry.table;
   const std::string label = entry.label;
   auto left = std::make_shared<std::size_t>(scripts.size());
   using ScriptAdded = Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
@@ -297,8 +296,8 @@ void add_scripts_then_navigate(WindowEntry& entry) {
   for (const std::string& script : scripts) {
     std::wstring source = to_wide(script);
     ScriptAdded::attach(
-        [registry, label, left](HRESULT, LPCWSTR) {
-          if (--*left == 0) with_entry(registry, label, navigate_now);
+        [table, label, left](HRESULT, LPCWSTR) {
+          if (--*left == 0) with_entry(table, label, navigate_now);
           return S_OK;
         },
         [&](auto* handler) {
@@ -348,14 +347,14 @@ void start_view(WindowEntry& entry, ICoreWebView2Environment* environment) {
     give_up_view(entry, "there is no WebView2 runtime");
     return;
   }
-  WindowRegistry* registry = entry.registry;
+  WindowTable* table = entry.table;
   const std::string label = entry.label;
   using ControllerMade = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                                  IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                                  HRESULT, ICoreWebView2Controller*>;
   HRESULT started = ControllerMade::attach(
-      [registry, label](HRESULT result, ICoreWebView2Controller* controller) {
-        return with_entry(registry, label, [&](WindowEntry& found) {
+      [table, label](HRESULT result, ICoreWebView2Controller* controller) {
+        return with_entry(table, label, [&](WindowEntry& found) {
           if (FAILED(result) || controller == nullptr) {
             give_up_view(found, "the web view cannot be made: " + hresult_text(result));
             return;

@@ -1,4 +1,4 @@
-// One built window as the registry keeps it: the top-level window, its web view once it is
+// One built window as the table keeps it: the top-level window, its web view once it is
 // ready, the hooks of its settings (WindowSpec) and what the shell tracks about it. UI thread only.
 #pragma once
 
@@ -23,7 +23,7 @@
 
 namespace pravela::shell::windows {
 
-class WindowRegistry;
+class WindowTable;
 
 // The window's full screen (full_screen.hpp): what it covers, and what it gives back on leaving.
 struct FullScreen {
@@ -78,7 +78,7 @@ inline constexpr UINT_PTR kCrashReloadTimer = 1;
 struct OpenQuestions;
 
 struct WindowEntry {
-  WindowRegistry* registry = nullptr;
+  WindowTable* table = nullptr;
   ShellContext* context = nullptr;
   std::string label;
   HWND window = nullptr;
@@ -98,7 +98,7 @@ struct WindowEntry {
   std::shared_ptr<OpenQuestions> questions;  // made at the first question
 };
 
-// The entry of a window of the registry (null when none).
+// The entry of a window of the table (null when none).
 WindowEntry* entry_of_window(HWND window);
 
 // Makes the web view of an entry; the rest of the set-up happens when it is ready.

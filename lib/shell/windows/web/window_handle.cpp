@@ -8,7 +8,7 @@
 #include "pravela/shell/plumbing/tasks.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_geometry.hpp"
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -28,12 +28,12 @@ void bring_forward(WindowEntry& entry) {
 
 }  // namespace
 
-WindowHandle::WindowHandle(WindowRegistry& registry, std::string label)
-    : registry_(registry), label_(std::move(label)) {}
+WindowHandle::WindowHandle(WindowTable& table, std::string label)
+    : table_(table), label_(std::move(label)) {}
 
 template <class Answer, class Operation>
 Answer WindowHandle::with_entry(Operation operation) {
-  return with_window_entry<Answer>(registry_, label_, operation);
+  return with_window_entry<Answer>(table_, label_, operation);
 }
 
 Status WindowHandle::show() {

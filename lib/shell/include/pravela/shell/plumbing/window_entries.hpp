@@ -4,8 +4,8 @@
 // request it may cancel.
 //
 // An entry type used with these templates has `label` (std::string), `close` (CloseRequest),
-// `registry` (a pointer to the back-end's registry) and `context` (a pointer to its context,
-// with `app` and `window_listener`). The registry has entry(label), ui() and handle(label).
+// `table` (a pointer to the back-end's table) and `context` (a pointer to its context,
+// with `app` and `window_listener`). The table has entry(label), ui() and handle(label).
 #pragma once
 
 #include <cstdint>
@@ -95,14 +95,14 @@ enum class CloseAnswer { Close, Keep };
 
 // Runs a handle's operation on the UI thread with the window's entry, or answers that the
 // window is gone.
-template <class Answer, class Registry, class Operation>
-Answer with_window_entry(Registry& registry, const std::string& label, Operation operation) {
+template <class Answer, class Table, class Operation>
+Answer with_window_entry(Table& table, const std::string& label, Operation operation) {
   auto on_ui = [&]() -> Answer {
-    auto* entry = registry.entry(label);
+    auto* entry = table.entry(label);
     if (entry == nullptr) return fail("window " + label + " is gone");
     return operation(*entry);
   };
-  UiThread* ui = registry.ui();
+  UiThread* ui = table.ui();
   if (ui == nullptr) return on_ui();
   return run_on_ui(*ui, on_ui);
 }
@@ -112,20 +112,20 @@ template <class Entry>
 void send_window_event(Entry& entry, WindowEventKind kind) {
   auto& context = *entry.context;
   if (!context.window_listener || context.app == nullptr) return;
-  auto* registry = entry.registry;
+  auto* table = entry.table;
   std::string label = entry.label;
   WindowEvent event;
   event.kind = kind;
   if (kind == WindowEventKind::CloseRequested) {
-    event.cancel_close = [registry, label]() -> Status {
-      return with_window_entry<Status>(*registry, label, [&](auto& found) -> Status {
+    event.cancel_close = [table, label]() -> Status {
+      return with_window_entry<Status>(*table, label, [&](auto& found) -> Status {
         if (!found.close.pending) return fail("window " + label + " has no close request");
         found.close.cancelled = true;
         return {};
       });
     };
   }
-  std::shared_ptr<Window> window = registry->handle(label);
+  std::shared_ptr<Window> window = table->handle(label);
   try {
     context.window_listener(*context.app, *window, event);
   } catch (...) {
@@ -135,12 +135,12 @@ void send_window_event(Entry& entry, WindowEventKind kind) {
 
 template <class Entry>
 CloseAnswer request_close(Entry& entry) {
-  auto* registry = entry.registry;
+  auto* table = entry.table;
   std::string label = entry.label;
   entry.close = {.pending = true, .cancelled = false};
   send_window_event(entry, WindowEventKind::CloseRequested);
   // The listener may have destroyed the window: find it again by label.
-  auto* still = registry->entry(label);
+  auto* still = table->entry(label);
   if (still == nullptr) return CloseAnswer::Keep;
   still->close.pending = false;
   return still->close.cancelled ? CloseAnswer::Keep : CloseAnswer::Close;

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "pravela/shell/plumbing/channel.hpp"
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/geometry.hpp"
+#include "pravela/shell/plumbing/channel.hpp"
 #include "pravela/shell/window.hpp"
 
 namespace pravela::shell {
@@ -63,12 +63,12 @@ CommandReply run_window_action(const WindowCommandActions<Entry>& actions, Windo
 
 // The shell command runner of a back-end: the calling window's entry given to its action,
 // nullopt for a command that is not the shell's, the channel's text when the window is gone.
-template <class Registry, class Entry>
-std::optional<CommandReply> run_window_command(Registry& registry, const PageCall& call,
+template <class Table, class Entry>
+std::optional<CommandReply> run_window_command(Table& table, const PageCall& call,
                                                const WindowCommandActions<Entry>& actions) {
   std::optional<WindowCommand> which = window_command_of(call.command);
   if (!which) return std::nullopt;
-  Entry* found = registry.entry(call.window_label);
+  Entry* found = table.entry(call.window_label);
   if (found == nullptr) return fail(gone_window_text(call.command));
   return run_window_action(actions, *which, *found, call.command);
 }

@@ -24,14 +24,14 @@ namespace pravela::shell::windows {
 class WebEnvironment;
 struct WindowEntry;
 
-class WindowRegistry {
+class WindowTable {
  public:
-  // The context must outlive the registry; it is read when needed, not copied. Without an
+  // The context must outlive the table; it is read when needed, not copied. Without an
   // environment (the shell's own tests, where no runtime exists) windows have no web view.
-  WindowRegistry(ShellContext& context, WebEnvironment* environment);
-  ~WindowRegistry();
-  WindowRegistry(const WindowRegistry&) = delete;
-  WindowRegistry& operator=(const WindowRegistry&) = delete;
+  WindowTable(ShellContext& context, WebEnvironment* environment);
+  ~WindowTable();
+  WindowTable(const WindowTable&) = delete;
+  WindowTable& operator=(const WindowTable&) = delete;
 
   // Any thread (a worker waits for the UI thread). The window is made hidden, handed to
   // ShellContext::on_window_created, then shown when its settings ask for it; its view follows.

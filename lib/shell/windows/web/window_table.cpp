@@ -1,4 +1,4 @@
-#include "web/windows.hpp"
+#include "web/window_table.hpp"
 
 #include <utility>
 
@@ -99,7 +99,7 @@ std::optional<LRESULT> handle_message(WindowEntry& entry, UINT message, WPARAM w
       return 0;
     case WM_DESTROY: {
       std::string label = entry.label;
-      entry.registry->forget(label);  // `entry` is gone after this
+      entry.table->forget(label);  // `entry` is gone after this
       return 0;
     }
     default:
@@ -139,7 +139,7 @@ WindowEntry* entry_of_window(HWND window) {
   return reinterpret_cast<WindowEntry*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-WindowRegistry::WindowRegistry(ShellContext& context, WebEnvironment* environment)
+WindowTable::WindowTable(ShellContext& context, WebEnvironment* environment)
     : context_(context), environment_(environment) {
   channel_ = std::make_unique<CommandChannel>(
       *context_.app, *context_.ui, context_.permissions, context_.command_handler,
@@ -147,19 +147,19 @@ WindowRegistry::WindowRegistry(ShellContext& context, WebEnvironment* environmen
       context_.ui_thread_commands);
 }
 
-WindowRegistry::~WindowRegistry() {
+WindowTable::~WindowTable() {
   close_all();
 }
 
-ICoreWebView2Environment* WindowRegistry::environment() const {
+ICoreWebView2Environment* WindowTable::environment() const {
   return environment_ != nullptr ? environment_->environment() : nullptr;
 }
 
-Result<std::shared_ptr<Window>> WindowRegistry::build(WindowSpec spec) {
+Result<std::shared_ptr<Window>> WindowTable::build(WindowSpec spec) {
   return run_on_ui(*context_.ui, [&] { return build_on_ui(std::move(spec)); });
 }
 
-Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
+Result<std::shared_ptr<Window>> WindowTable::build_on_ui(WindowSpec spec) {
   auto* request =
       const_cast<NewWindowRequest*>(dynamic_cast<const NewWindowRequest*>(spec.environment.get()));
   if (Status usable = check_window_spec(spec, request != nullptr); !usable)
@@ -171,7 +171,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   }
 
   auto made = std::make_unique<WindowEntry>();
-  made->registry = this;
+  made->table = this;
   made->context = &context_;
   made->label = spec.label;
   made->hooks.navigation = std::move(spec.on_navigation);
@@ -214,25 +214,25 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   return handle(label);
 }
 
-Result<std::shared_ptr<Window>> WindowRegistry::build_default_popup(
+Result<std::shared_ptr<Window>> WindowTable::build_default_popup(
     std::shared_ptr<const WebViewEnvironment> environment) {
   return build_on_ui(default_popup_spec(entries_.next_popup_label(), std::move(environment)));
 }
 
-std::shared_ptr<Window> WindowRegistry::find(std::string_view label) {
+std::shared_ptr<Window> WindowTable::find(std::string_view label) {
   if (!entries_.has_label(label)) return nullptr;
   return std::make_shared<WindowHandle>(*this, std::string(label));
 }
 
-std::shared_ptr<Window> WindowRegistry::handle(const std::string& label) {
+std::shared_ptr<Window> WindowTable::handle(const std::string& label) {
   return std::make_shared<WindowHandle>(*this, label);
 }
 
-WindowEntry* WindowRegistry::entry(std::string_view label) const {
+WindowEntry* WindowTable::entry(std::string_view label) const {
   return entries_.find(label);
 }
 
-void WindowRegistry::forget(const std::string& label) {
+void WindowTable::forget(const std::string& label) {
   std::unique_ptr<WindowEntry> gone = entries_.take(label);
   if (!gone) return;
   SetWindowLongPtrW(gone->window, GWLP_USERDATA, 0);
@@ -244,11 +244,11 @@ void WindowRegistry::forget(const std::string& label) {
   if (gone->web.serving) gone->web.serving->deny();
 }
 
-std::vector<std::string> WindowRegistry::labels() const {
+std::vector<std::string> WindowTable::labels() const {
   return entries_.labels();
 }
 
-void WindowRegistry::close_all() {
+void WindowTable::close_all() {
   while (!entries_.empty()) {
     std::string label = entries_.first_label();
     HWND window = entries_.find(label)->window;
@@ -257,7 +257,7 @@ void WindowRegistry::close_all() {
   }
 }
 
-std::optional<PlacementEntry> WindowRegistry::placement(std::string_view label) const {
+std::optional<PlacementEntry> WindowTable::placement(std::string_view label) const {
   WindowEntry* found = entry(label);
   if (found == nullptr) return std::nullopt;
   if (const FullScreen& screen = found->full_screen; screen.window) {
@@ -271,7 +271,7 @@ std::optional<PlacementEntry> WindowRegistry::placement(std::string_view label) 
   return placement_of(found->window, maximized);
 }
 
-void WindowRegistry::restore_placement(std::string_view label, const RestorePlan& plan) {
+void WindowTable::restore_placement(std::string_view label, const RestorePlan& plan) {
   WindowEntry* found = entry(label);
   if (found == nullptr) return;
   HWND window = found->window;

@@ -11,10 +11,11 @@
 
 #include "common/com_ptr.hpp"
 #include "common/context.hpp"
+#include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/shell/rules/navigation/crash_reload.hpp"
 #include "pravela/shell/rules/navigation/navigation_policy.hpp"
+#include "pravela/shell/rules/window/element_full_screen.hpp"
 #include "pravela/shell/window.hpp"
-#include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/url/url.hpp"
 #include "web/new_window_request.hpp"
 #include "web/page_documents.hpp"
@@ -26,9 +27,8 @@ class WindowRegistry;
 
 // The window's full screen (full_screen.hpp): what it covers, and what it gives back on leaving.
 struct FullScreen {
-  bool window = false;                 // the window lies over its monitor, without its frame
-  bool element = false;                // a page element holds the full screen
-  bool window_before_element = false;  // the user's own full screen when the element took it
+  bool window = false;        // the window lies over its monitor, without its frame
+  ElementFullScreen element;  // a page element's full screen
   bool restore_maximized = false;
   LONG_PTR saved_style = 0;
   WINDOWPLACEMENT saved_placement{};

@@ -265,7 +265,7 @@ std::optional<PlacementEntry> WindowRegistry::placement(std::string_view label) 
     PlacementEntry under = placement_under_full_screen(
         found->window, screen.saved_placement, screen.saved_style, screen.restore_maximized);
     // A page element's full screen is the page's: the window is remembered as it was under it.
-    under.fullscreen = !screen.element || screen.window_before_element;
+    under.fullscreen = screen.element.window_full_by_user();
     return under;
   }
   bool maximized = IsZoomed(found->window) || found->maximize_on_show;

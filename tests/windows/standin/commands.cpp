@@ -162,6 +162,8 @@ void frame_navigation(View& view, const Json& command) {
           {"view", view.id()},
           {"listened", view.handlers.any("FrameNavigationStarting")},
           {"cancelled", args->cancel}});
+  // A frame let through to a scheme the view does not show goes on to the system's launch.
+  if (!args->cancel && !shown_by_the_view(args->uri)) view.launch_external(args->uri, args->user);
   args->Release();
 }
 
@@ -283,7 +285,11 @@ void dispatch_command(const Json& command) {
     const Json& place = command["rect"];
     SetWindowPos(GetAncestor(view.parent, GA_ROOT), nullptr, place[0], place[1], place[2], place[3],
                  SWP_NOZORDER | SWP_NOACTIVATE);
-  } else if (what == "zoom" || what == "context-menu" || what == "external-scheme") {
+  } else if (what == "zoom") {
+    found->zoom_by_user(command.value("factor", 1.0));
+  } else if (what == "external-scheme") {
+    view.launch_external(text_of(command, "uri"), command.value("user", false));
+  } else if (what == "context-menu") {
     unheard(view, what);
   } else {
     record({{"e", "bad-command"}, {"command", command}});

@@ -22,6 +22,7 @@
 #include "pravela/shell/rules/desktop/start_at_login.hpp"
 #include "web/web_environment.hpp"
 #include "web/windows.hpp"
+#include "web/zoom_memory.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -187,6 +188,11 @@ Status WindowsApp::initialize_windows() {
   tasks_ = std::make_unique<TaskRuntime>();
   context_.spawn = [this](std::function<void()> task) { spawn(std::move(task)); };
   context_.on_session_end = [this] { wind_down(); };
+  if (std::wstring zoom_file = placement_path(config_.identifier, kZoomFileName);
+      !zoom_file.empty()) {
+    zoom_ = std::make_unique<ZoomMemory>(zoom_file);
+    context_.zoom = zoom_.get();
+  }
   windows_ = std::make_unique<WindowRegistry>(context_, web_.get());
   if (placement_) placement_->attach(context_, *windows_);
   if (instance_) {

@@ -13,10 +13,13 @@
 #include "web/download_glue.hpp"
 #include "web/full_screen.hpp"
 #include "web/navigation_glue.hpp"
+#include "web/outage_glue.hpp"
 #include "web/page_calls.hpp"
 #include "web/permission_glue.hpp"
+#include "web/scheme_launch_glue.hpp"
 #include "web/window_entry.hpp"
 #include "web/windows.hpp"
+#include "web/zoom_glue.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -143,7 +146,7 @@ PageCallSite call_site(WindowEntry& entry) {
   std::string label = entry.label;
   return PageCallSite{
       .label = entry.label,
-      .channel_window = entry.channel_window,
+      .channel_window = entry.channel_window && !entry.outage.rule.shows_failure_page(),
       .committed = &entry.committed,
       .documents = &entry.documents,
       .receive = [registry](
@@ -394,6 +397,9 @@ void on_controller(WindowEntry& entry, ICoreWebView2Controller* controller) {
   entry.controller->put_IsVisible(entry.webview_hidden ? FALSE : TRUE);
   apply_settings(entry);
   subscribe(entry);
+  watch_outages(entry);
+  remember_zoom(entry);
+  watch_scheme_launches(entry);
   if (entry.serving) {
     // The page's request gets this view before it has navigated anywhere: the runtime loads the
     // page's address into it and keeps the opener.

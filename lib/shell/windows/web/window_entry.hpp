@@ -18,6 +18,7 @@
 #include "pravela/shell/window.hpp"
 #include "pravela/url/url.hpp"
 #include "web/new_window_request.hpp"
+#include "web/outage_glue.hpp"
 #include "web/page_documents.hpp"
 #include "web/webview2.hpp"
 
@@ -64,6 +65,7 @@ struct WindowEntry {
   std::optional<url::Url> committed;
   PageDocuments documents;
   CrashReloadRule crash_reload;
+  OutageTracking outage;
 
   bool webview_hidden = false;
   bool maximize_on_show = false;  // maximized while hidden: shown maximized

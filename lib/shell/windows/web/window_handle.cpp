@@ -6,6 +6,7 @@
 #include "common/wide.hpp"
 #include "desktop/taskbar_overlay.hpp"
 #include "pravela/shell/plumbing/tasks.hpp"
+#include "web/outage_glue.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_geometry.hpp"
 #include "web/windows.hpp"
@@ -42,6 +43,7 @@ Status WindowHandle::show() {
     ShowWindow(entry.window, entry.maximize_on_show ? SW_SHOWMAXIMIZED : SW_SHOW);
     entry.maximize_on_show = false;
     if (!entry.webview_hidden) focus_view(entry);
+    retry_outage_now(entry, RetryTrigger::WindowShown);
     return {};
   });
 }
@@ -68,6 +70,7 @@ Status WindowHandle::set_focus() {
   return with_entry<Status>([](WindowEntry& entry) -> Status {
     if (!shown(entry)) return fail("window " + entry.label + " is not shown");
     bring_forward(entry);
+    retry_outage_now(entry, RetryTrigger::WindowShown);
     return {};
   });
 }
@@ -159,6 +162,7 @@ Status WindowHandle::navigate(const url::Url& target) {
       entry.waiting_navigation = target;  // asked for once the view is ready
       return {};
     }
+    note_host_load(entry);
     std::wstring address = to_wide(target.href());
     HRESULT result = entry.view->Navigate(address.c_str());
     if (FAILED(result)) return fail("the web view cannot go there: " + hresult_text(result));

@@ -186,6 +186,7 @@ Result<std::shared_ptr<Window>> WindowRegistry::build_on_ui(WindowSpec spec) {
   made->scripts = std::move(spec.document_start_scripts);
   made->min_inner_size = spec.min_inner_size;
   made->waiting_navigation = spec.initial_url;
+  if (spec.home) made->outage.rule.set_home(spec.home->href());
 
   RECT rect = initial_rect(spec);
   std::wstring title = to_wide(spec.title);

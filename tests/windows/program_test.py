@@ -25,7 +25,8 @@ PANEL = "https://pravela.test/panel"
 BACKOFFICE = "https://backoffice.pravela.test/"
 
 # COREWEBVIEW2 enumerations, as WebView2.h numbers them.
-STATUS_UNKNOWN, STATUS_CANNOT_CONNECT, STATUS_CANCELED = 0, 11, 14
+STATUS_UNKNOWN, STATUS_CERTIFICATE_INVALID, STATUS_CANNOT_CONNECT = 0, 5, 12
+STATUS_NAME_NOT_RESOLVED, STATUS_CANCELED = 13, 14
 PERMISSION_CAMERA, PERMISSION_GEOLOCATION, PERMISSION_NOTIFICATIONS = 2, 3, 4
 PERMISSION_DEFAULT, PERMISSION_ALLOW, PERMISSION_DENY = 0, 1, 2
 DOWNLOAD_COMPLETED = 2
@@ -581,15 +582,175 @@ class RedirectTests(ProgramCase):
         page.wait("committed", after=mark, view=1, uri=PANEL + "/volta")
         self.assertEqual(page.find("committed", after=mark, view=2), [])
 
-    def test_a_failed_panel_load_is_reported_and_the_next_load_commits(self):
+
+class OutageTests(ProgramCase):
+    """A failed load of the program's own page: its failure page, no channel, and the retries."""
+
+    def failure_page(self, page, after=0, view=1):
+        return page.wait("navigate-to-string", after=after, view=view)["html"]
+
+    def test_a_failed_first_load_shows_the_programs_page_without_a_channel_then_retries(self):
         program = self.start(first=[{"do": "rule", "prefix": PANEL, "action": "fail",
                                      "status": STATUS_CANNOT_CONNECT, "times": 1}])
         page = program.attach()
         failed = page.wait("completed", timeout=90, view=1)
         self.assertEqual((failed["success"], failed["status"]), (False, STATUS_CANNOT_CONNECT))
-        self.assertEqual(page.find("committed", view=1), [])
-        page.send("navigate", view=1, uri=PANEL, user=True)
-        page.wait("committed", view=1, uri=PANEL)
+        html = self.failure_page(page)
+        self.assertIn("Não foi possível abrir o painel", html)
+        self.assertIn("recusou", html)
+        self.assertIn('href="%s"' % PANEL, html)  # the retry is a link to the address
+        self.assertNotIn("<script", html)
+        shown = page.wait("committed", view=1, uri="about:blank")
+        # The failure page's document asks for the channel as any document does: nobody answers,
+        # not even with a refusal.
+        self.hello(page, source="about:blank", token="f1")
+        self.call(page, "set_badge", {"count": 3}, source="about:blank", token="f1")
+        # The retry comes on the outage schedule, and the panel's load then commits.
+        page.wait("navigate", timeout=30, view=1, uri=PANEL)
+        page.wait("committed", timeout=30, view=1, uri=PANEL, document=shown["document"] + 1)
+        self.assertEqual(page.find("posted", view=1), [])
+        self.assertEqual(page.find("overlay"), [])
+
+    def test_each_failure_says_why_and_the_retry_loads_the_address_again(self):
+        program, page = self.start_on_panel()
+        cases = [  # (address, status, what the page says)
+            (PANEL + "/a", STATUS_CANNOT_CONNECT, "recusou a conexão"),
+            (PANEL + "/b", STATUS_CERTIFICATE_INVALID, "A conexão com o painel não é segura"),
+            (PANEL + "/c", STATUS_NAME_NOT_RESOLVED, "não foi encontrado"),
+        ]
+        for address, status, says in cases:
+            with self.subTest(address=address):
+                page.send("rule", prefix=address, action="fail", status=status, times=1)
+                mark = page.mark()
+                page.send("navigate", view=1, uri=address, user=True)
+                html = self.failure_page(page, after=mark)
+                self.assertIn(says, html)
+                self.assertIn("Voltar ao painel", html)  # not the home: a way back to it
+                page.wait("committed", after=mark, timeout=30, view=1, uri=address)
+
+    def test_a_cancelled_load_keeps_the_page_shown(self):
+        program, page = self.start_on_panel()
+        page.send("rule", prefix=PANEL + "/x", action="fail", status=STATUS_CANCELED, times=1)
+        mark = page.mark()
+        page.send("navigate", view=1, uri=PANEL + "/x", user=True)
+        page.wait("completed", after=mark, view=1, status=STATUS_CANCELED)
+        page.send("window", view=1)  # one more turn of the program's message loop
+        self.assertEqual(page.find("navigate-to-string", after=mark), [])
+
+    def test_the_backoffice_fails_in_its_own_window(self):
+        program, page = self.start_on_panel()
+        page.send("rule", prefix=BACKOFFICE, action="fail", status=STATUS_CANNOT_CONNECT,
+                  times=1)
+        mark = page.mark()
+        page.send("navigate", view=1, uri=BACKOFFICE + "area", user=True)
+        self.assertIn("recusou", self.failure_page(page, after=mark, view=2))
+        page.wait("committed", after=mark, timeout=30, view=2, uri=BACKOFFICE + "area")
+        self.assertEqual(page.find("navigate-to-string", after=mark, view=1), [])
+
+    def test_the_window_brought_back_retries_at_once(self):
+        program = self.start(first=[{"do": "rule", "prefix": PANEL, "action": "fail",
+                                     "status": STATUS_CANNOT_CONNECT}])
+        page = program.attach()
+        self.failure_page(page)
+        # The first retry comes on the timer and fails too: the next waits longer (10 s).
+        page.wait("navigate", timeout=30, view=1, uri=PANEL)
+        mark = page.mark()
+        self.failure_page(page, after=mark)
+        failed_again = time.monotonic()
+        page.send("rule", prefix=PANEL, action="commit")
+        second = subprocess.run(
+            wine([self.exe]), capture_output=True, text=True, timeout=120,
+            env=dict(os.environ, WINEDEBUG="-all", PRAVELA_STANDIN=windows_path(self.channel)))
+        self.assertEqual(second.returncode, 0, second.stderr)
+        page.wait("committed", after=mark, timeout=30, view=1, uri=PANEL)
+        self.assertLess(time.monotonic() - failed_again, 9, "the retry waited for its timer")
+
+
+class ZoomTests(ProgramCase):
+    def zoom_file(self):
+        return os.path.join(self.user, "AppData", "Roaming", IDENTIFIER, ".window-zoom.json")
+
+    def written(self, levels):
+        def read():
+            try:
+                with open(self.zoom_file()) as source:
+                    return json.load(source) == levels
+            except (OSError, ValueError):
+                return False
+        return wait_for(read, 30, "the zoom file to hold %r" % levels)
+
+    def test_the_users_zoom_is_remembered_and_comes_back_at_the_next_start(self):
+        program, page = self.start_on_panel()
+        self.assertEqual(page.find("zoom-set", view=1)[0]["factor"], 1.0)
+        page.send("zoom", view=1, factor=1.25)
+        self.written({"main": 1.25})
+        page.send("tray", gesture="menu")
+        page.send("choose", text="Sair")
+        self.assertEqual(program.proc.wait(timeout=60), 0)
+        again, page = self.start_on_panel()
+        self.assertEqual(page.find("zoom-set", view=1)[0]["factor"], 1.25)
+        # Back at 100 %, the window has no entry of its own.
+        page.send("zoom", view=1, factor=1.0)
+        self.written({})
+
+    def test_an_unreadable_zoom_file_is_kept_aside_and_never_written_over(self):
+        os.makedirs(os.path.dirname(self.zoom_file()), exist_ok=True)
+        with open(self.zoom_file(), "w") as sink:
+            sink.write("{not json")
+        program, page = self.start_on_panel()
+        self.assertEqual(page.find("zoom-set", view=1)[0]["factor"], 1.0)
+        page.send("zoom", view=1, factor=0.9)
+        self.written({"main": 0.9})
+        with open(self.zoom_file() + ".invalid") as kept:
+            self.assertEqual(kept.read(), "{not json")
+
+
+class SchemeTests(ProgramCase):
+    """Addresses the runtime would hand to the system, from wherever they come."""
+
+    def test_no_way_hands_a_scheme_outside_the_list_to_the_system(self):
+        program, page = self.start_on_panel()
+        cases = [  # (how the page gets there, address, the default handler gets it)
+            ("launch", "ms-settings:privacy", False),
+            ("launch", "search-ms:query=relatorio", False),
+            ("launch", "mailto:ana@example.org", True),
+            ("frame", "ms-settings:privacy", False),
+            ("frame", "mailto:ana@example.org", True),
+            ("frame", "file:///C:/Windows/win.ini", False),
+            ("redirect", "search-ms:query=relatorio", False),
+            ("redirect", "mailto:ana@example.org", True),
+            ("popup", "ms-settings:privacy", False),
+        ]
+        for number, (how, address, routed) in enumerate(cases):
+            with self.subTest(how=how, address=address):
+                mark = page.mark()
+                if how == "launch":
+                    page.send("external-scheme", view=1, uri=address, user=True)
+                elif how == "frame":
+                    page.send("frame-navigation", view=1, uri=address, user=True)
+                    answer = page.wait("frame-navigation-answer", after=mark)
+                    self.assertTrue(answer["listened"] and answer["cancelled"])
+                elif how == "redirect":
+                    start = "%s/go%d" % (PANEL, number)
+                    page.send("rule", prefix=start, action="redirect", to=address)
+                    page.send("navigate", view=1, uri=start, user=True)
+                else:
+                    page.send("new-window", view=1, uri=address, user=True)
+                    self.assertTrue(page.wait("new-window-answer", after=mark)["handled"])
+                page.send("window", view=1)  # one more turn of the program's message loop
+                launches = page.find("external-launch", after=mark)
+                self.assertTrue(all(launch["cancelled"] for launch in launches), launches)
+                if routed:
+                    self.assertEqual(page.wait("opened", after=mark)["file"], address)
+                else:
+                    self.assertEqual(page.find("opened", after=mark), [])
+                self.assertEqual(page.find("committed", after=mark), [])
+
+    def test_a_frames_web_page_is_left_to_the_frame(self):
+        program, page = self.start_on_panel()
+        page.send("frame-navigation", view=1, uri="https://example.org/frame", user=True)
+        self.assertFalse(page.wait("frame-navigation-answer")["cancelled"])
+        self.assertEqual(page.find("opened"), [])
 
 
 if __name__ == "__main__":

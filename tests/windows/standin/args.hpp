@@ -94,6 +94,22 @@ class NavigationStartingArgs final : public STANDIN_COM(ICoreWebView2NavigationS
   }
 };
 
+// The runtime's question before it hands an address to the system: the program may cancel.
+class LaunchingArgs final : public STANDIN_COM(ICoreWebView2LaunchingExternalUriSchemeEventArgs) {
+ public:
+  std::wstring uri, origin;
+  bool user = false;
+  bool cancel = false;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return give(uri, out); }
+  HRESULT STDMETHODCALLTYPE get_InitiatingOrigin(LPWSTR* out) override { return give(origin, out); }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* out) override { return give_bool(user, out); }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* out) override { return give_bool(cancel, out); }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancel = value != FALSE;
+    return S_OK;
+  }
+};
+
 class SourceChangedArgs final : public STANDIN_COM(ICoreWebView2SourceChangedEventArgs) {
  public:
   bool new_document = true;

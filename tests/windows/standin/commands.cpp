@@ -195,6 +195,8 @@ void frame_navigation(View& view, const Json& command) {
           {"view", view.id()},
           {"listened", view.handlers.any("FrameNavigationStarting")},
           {"cancelled", args->cancel}});
+  // A frame let through to a scheme the view does not show goes on to the system's launch.
+  if (!args->cancel && !shown_by_the_view(args->uri)) view.launch_external(args->uri, args->user);
   args->Release();
 }
 
@@ -218,11 +220,6 @@ void window(View& view) {
           {"title", utf8(title)},
           {"rect", {place.left, place.top, place.right, place.bottom}},
           {"closed", view.closed}});
-}
-
-// Events the stand-in can raise but the program does not listen to: said so, for the test.
-void unheard(View& view, const std::string& event) {
-  record({{"e", "unheard"}, {"view", view.id()}, {"event", event}});
 }
 
 void rule(const Json& command) {
@@ -383,8 +380,10 @@ void dispatch_command(const Json& command) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
   } else if (what == "context-menu") {
     context_menu(view, command);
-  } else if (what == "zoom" || what == "external-scheme") {
-    unheard(view, what);
+  } else if (what == "zoom") {
+    found->zoom_by_user(command.value("factor", 1.0));
+  } else if (what == "external-scheme") {
+    view.launch_external(text_of(command, "uri"), command.value("user", false));
   } else {
     record({{"e", "bad-command"}, {"command", command}});
     return;

@@ -24,12 +24,18 @@
 // - A download "finishes" at once: the file is written where the program put ResultFilePath.
 // - Settings are recorded, not enforced (a message posted with web messages off still arrives,
 //   so that a test sees the program drop it).
-// - ZoomFactorChanged and LaunchingExternalUriScheme (ICoreWebView2_18) are not modelled: the
-//   test's "zoom" and "external-scheme" commands only record that nobody can listen ("unheard").
+// - The zoom is a number on the controller: the test's "zoom" stands for the user's keys or wheel,
+//   and ZoomFactorChanged follows any change, the host's own included. The real runtime may also
+//   keep a zoom of its own per site; nothing of that here.
+// - A navigation to a scheme the view does not show (anything but http, https, about, data, blob)
+//   that NavigationStarting let through raises LaunchingExternalUriScheme and ends cancelled; the
+//   runtime may also ask the user first, and reports such an end in its own ways. The test's
+//   "external-scheme" raises the event alone, as a popup or a frame would lead to it.
 // - A context menu is the items the test lists; the runtime's own menu is not drawn, and a
 //   command chosen is recorded, not run.
-// - Interfaces the program may ask for beyond ICoreWebView2_11, ICoreWebView2Controller and the
-//   event arguments answer E_NOINTERFACE; methods not modelled answer E_NOTIMPL.
+// - Interfaces the program may ask for beyond ICoreWebView2_11, ICoreWebView2_18,
+//   ICoreWebView2Controller and the event arguments answer E_NOINTERFACE; methods not modelled
+//   answer E_NOTIMPL.
 #pragma once
 
 #include <windows.h>

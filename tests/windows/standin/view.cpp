@@ -25,6 +25,14 @@ int next_view = 1;
 
 }  // namespace
 
+// Schemes the runtime shows itself; it hands every other to the system.
+bool shown_by_the_view(const std::wstring& uri) {
+  for (const wchar_t* scheme : {L"http:", L"https:", L"about:", L"data:", L"blob:"}) {
+    if (uri.rfind(scheme, 0) == 0) return true;
+  }
+  return false;
+}
+
 void add_rule(NavigationRule rule) {
   rules().insert(rules().begin(), std::move(rule));
 }
@@ -199,6 +207,11 @@ void View::run_navigation(std::wstring uri, bool user, UINT64 id, bool redirecte
     complete(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
     return;
   }
+  if (!shown_by_the_view(uri)) {
+    launch_external(uri, user);
+    complete(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+    return;
+  }
   std::optional<NavigationRule> rule = rule_for(uri);
   if (rule && rule->action == "redirect") {
     run_navigation(rule->to, user, id, true);
@@ -258,6 +271,21 @@ void View::complete(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS statu
           {"id", id},
           {"success", success},
           {"status", static_cast<int>(status)}});
+}
+
+void View::launch_external(const std::wstring& uri, bool user) {
+  auto* args = new LaunchingArgs();
+  args->uri = uri;
+  args->user = user;
+  args->origin = source_;
+  handlers.raise<ICoreWebView2LaunchingExternalUriSchemeEventHandler>("LaunchingExternalUriScheme",
+                                                                      this, args);
+  record({{"e", "external-launch"},
+          {"view", id_},
+          {"uri", utf8(uri.c_str())},
+          {"listened", handlers.any("LaunchingExternalUriScheme")},
+          {"cancelled", args->cancel}});
+  args->Release();
 }
 
 void View::set_title(const std::wstring& title) {
@@ -323,6 +351,31 @@ HRESULT Controller::Close() {
 HRESULT Controller::get_ParentWindow(HWND* out) {
   *out = view_->parent;
   return S_OK;
+}
+
+// The runtime raises ZoomFactorChanged for the host's own changes too, once the value changed.
+void Controller::change_zoom(double factor) {
+  if (factor == zoom_) return;
+  zoom_ = factor;
+  handlers.raise<ICoreWebView2ZoomFactorChangedEventHandler>("ZoomFactorChanged", this,
+                                                             static_cast<IUnknown*>(nullptr));
+}
+
+HRESULT Controller::get_ZoomFactor(double* out) {
+  if (out == nullptr) return E_POINTER;
+  *out = zoom_;
+  return S_OK;
+}
+
+HRESULT Controller::put_ZoomFactor(double factor) {
+  if (!(factor > 0)) return E_INVALIDARG;
+  record({{"e", "zoom-set"}, {"view", view_->id()}, {"factor", factor}});
+  change_zoom(factor);
+  return S_OK;
+}
+
+void Controller::zoom_by_user(double factor) {
+  change_zoom(factor);
 }
 
 // --- the environment -----------------------------------------------------------------------------

@@ -39,8 +39,17 @@ struct NavigationRule {
   int times = -1;
 };
 void add_rule(NavigationRule rule);
+// Schemes the runtime shows itself; it hands every other to the system.
+bool shown_by_the_view(const std::wstring& uri);
 
-class View final : public Com<ICoreWebView2_11Stub, offers_ICoreWebView2_11> {
+// Up to ICoreWebView2_11 (the context menu), and ICoreWebView2_18 for LaunchingExternalUriScheme:
+// the versions between answer E_NOINTERFACE, so the program takes its fallbacks (the page's own
+// print()).
+inline bool offers_view(REFIID id) {
+  return offers_ICoreWebView2_11(id) || IsEqualIID(id, IID_ICoreWebView2_18);
+}
+
+class View final : public Com<ICoreWebView2_18Stub, offers_view> {
  public:
   explicit View(int id);
   int id() const { return id_; }
@@ -53,6 +62,9 @@ class View final : public Com<ICoreWebView2_11Stub, offers_ICoreWebView2_11> {
   void commit_held();  // a held navigation commits now
   void set_title(const std::wstring& title);
   void set_full_screen(bool on);
+  // The runtime is about to hand `uri` to the system (a link, a redirect, a frame or a popup led
+  // there): the program may cancel; otherwise the system would get it.
+  void launch_external(const std::wstring& uri, bool user);
   bool full_screen() const { return full_screen_; }
   const std::wstring& source() const { return source_; }
   std::uint64_t document() const { return document_; }
@@ -101,6 +113,7 @@ class View final : public Com<ICoreWebView2_11Stub, offers_ICoreWebView2_11> {
   STANDIN_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)
   STANDIN_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
   STANDIN_EVENT(ContextMenuRequested, ICoreWebView2ContextMenuRequestedEventHandler)
+  STANDIN_EVENT(LaunchingExternalUriScheme, ICoreWebView2LaunchingExternalUriSchemeEventHandler)
 #undef STANDIN_EVENT
 
  private:
@@ -133,6 +146,17 @@ class Controller final : public Com<ICoreWebView2ControllerStub, offers_ICoreWeb
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Close() override;
   HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* out) override;
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* out) override;
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double factor) override;
+  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(
+      ICoreWebView2ZoomFactorChangedEventHandler* handler, EventRegistrationToken* token) override {
+    return handlers.add("ZoomFactorChanged", handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken token) override {
+    return handlers.remove(token);
+  }
+  // The user zooms with the keys or the wheel, which the runtime handles itself.
+  void zoom_by_user(double factor);
   HRESULT STDMETHODCALLTYPE
   add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
                             EventRegistrationToken* token) override {
@@ -144,8 +168,10 @@ class Controller final : public Com<ICoreWebView2ControllerStub, offers_ICoreWeb
 
  private:
   View* view_;  // with a reference
+  void change_zoom(double factor);
   bool visible_ = true;
   RECT bounds_{};
+  double zoom_ = 1.0;
 };
 
 class Environment final

@@ -56,30 +56,13 @@ LoadFailureKind failure_kind(const GError* error) {
   return LoadFailureKind::Other;
 }
 
-std::string site_of(const std::string& address) {
-  std::optional<url::Url> parsed = url::parse(address);
-  if (!parsed || parsed->hostname().empty()) return address;
-  return parsed->hostname();
-}
-
 bool is_web_address(std::string_view address) {
   return address.starts_with("https:") || address.starts_with("http:");
-}
-
-std::string_view without_fragment(std::string_view address) {
-  return address.substr(0, address.find('#'));
 }
 
 void stop_timer(OutageTracking& outage) {
   if (outage.retry_source != 0) g_source_remove(outage.retry_source);
   outage.retry_source = 0;
-}
-
-void retry(WindowEntry& entry) {
-  OutageTracking& outage = entry.outage;
-  stop_timer(outage);
-  outage.state.retry_loading = true;
-  webkit_web_view_load_uri(entry.view, outage.state.failed_address->c_str());
 }
 
 // The source is removed with the entry's signals, so the entry is alive whenever this runs.
@@ -92,7 +75,7 @@ gboolean on_retry_due(gpointer data) noexcept {
 
 void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) noexcept {
   auto& entry = *static_cast<WindowEntry*>(data);
-  if (!entry.outage.state.failed_address || !available) return;
+  if (!available) return;
   retry_outage_now(entry, RetryTrigger::NetworkBack);
 }
 
@@ -105,48 +88,24 @@ FailedPage whose_page(const WindowEntry& entry, const std::string& address) {
   return own ? FailedPage::Program : FailedPage::Other;
 }
 
-void schedule_retry(WindowEntry& entry, std::chrono::seconds delay) {
+// Carries out the timer of a step of the shared rule.
+void follow_timer(WindowEntry& entry, const OutageStep& step) {
+  if (step.timer == OutageStep::Timer::Leave) return;
   stop_timer(entry.outage);
-  entry.outage.retry_source =
-      g_timeout_add_seconds(static_cast<guint>(delay.count()), on_retry_due, &entry);
-}
-
-void count_failure(OutageTracking& outage, const std::string& address) {
-  outage.state.failed_address = address;
-  outage.state.failures += 1;
-  outage.state.retry_loading = false;
+  if (step.timer == OutageStep::Timer::Start) {
+    entry.outage.retry_source =
+        g_timeout_add_seconds(static_cast<guint>(step.delay.count()), on_retry_due, &entry);
+  }
 }
 
 bool show_failure(WindowEntry& entry, const std::string& address, LoadFailureKind kind) {
-  std::optional<FailurePage> page =
-      failure_page(kind, site_of(address), whose_page(entry, address));
-  if (!page) return false;
-  OutageTracking& outage = entry.outage;
-  page->way_back = way_back(address, outage.home);
-  count_failure(outage, address);
-  // Before the load: the document's channel question comes right after its commit.
-  outage.failure_document = true;
+  OutageStep step = entry.outage.rule.load_failed(address, kind, whose_page(entry, address));
+  if (!step.failure_html) return false;
   // No base address: the document is about:blank, of no site's origin, standing for the failed
   // address only in the view's history and address (a reload loads that address again).
-  std::string html = failure_page_html(*page, address);
-  webkit_web_view_load_alternate_html(entry.view, html.c_str(), address.c_str(), nullptr);
-  schedule_retry(entry, retry_delay(outage.state.failures));
-  return true;
-}
-
-// The committed document is the site's answer that it is down for a moment: it stays shown, and
-// the address is loaded again on the outage schedule.
-bool keep_server_answer(WindowEntry& entry, const MainAnswer& answer) {
-  if (!entry.channel_window ||
-      !retries_server_answer(answer.status, answer.method, whose_page(entry, answer.address))) {
-    return false;
-  }
-  OutageTracking& outage = entry.outage;
-  count_failure(outage, answer.address);
-  std::cerr << "The site answered " << answer.status << " for " << answer.address
-            << "; loading it again later" << std::endl;
-  schedule_retry(entry, server_answer_delay(outage.state.failures, answer.retry_after,
-                                            std::chrono::system_clock::now()));
+  webkit_web_view_load_alternate_html(entry.view, step.failure_html->c_str(), address.c_str(),
+                                      nullptr);
+  follow_timer(entry, step);
   return true;
 }
 
@@ -168,23 +127,15 @@ void forget_outages(WindowEntry& entry) {
 }
 
 bool shows_failure_page(const WindowEntry& entry) {
-  return entry.outage.failure_document;
+  return entry.outage.rule.shows_failure_page();
 }
 
 void note_navigation_action(WindowEntry& entry, const char* target) {
-  // The failure page's own load is about:blank; any web address is a load that replaces it.
-  if (!entry.outage.failure_document || target == nullptr || !is_web_address(target)) return;
-  entry.outage.failure_document = false;
-  entry.outage.state.retry_loading = true;
+  if (target != nullptr) entry.outage.rule.navigation_allowed(target);
 }
 
 void note_host_load(WindowEntry& entry) {
-  if (!entry.outage.state.failed_address) return;
-  // The host's own load replaces the retry: a window brought back right after it must not load
-  // the old address over it.
-  stop_timer(entry.outage);
-  entry.outage.failure_document = false;
-  entry.outage.state.retry_loading = true;
+  follow_timer(entry, entry.outage.rule.host_load());
 }
 
 void note_main_answer(WindowEntry& entry, WebKitURIRequest* request, WebKitURIResponse* response) {
@@ -193,28 +144,23 @@ void note_main_answer(WindowEntry& entry, WebKitURIRequest* request, WebKitURIRe
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
   const char* retry_after =
       headers != nullptr ? soup_message_headers_get_one(headers, "Retry-After") : nullptr;
-  entry.outage.answer =
-      MainAnswer{.address = address != nullptr ? address : "",
-                 .status = static_cast<int>(webkit_uri_response_get_status_code(response)),
-                 // The engine leaves a plain GET without a method of its own.
-                 .method = method != nullptr ? method : "GET",
-                 .retry_after = retry_after != nullptr ? retry_after : ""};
+  entry.outage.rule.answer_arrived(
+      ServerAnswer{.address = address != nullptr ? address : "",
+                   .status = static_cast<int>(webkit_uri_response_get_status_code(response)),
+                   // The engine leaves a plain GET without a method of its own.
+                   .method = method != nullptr ? method : "GET",
+                   .retry_after = retry_after != nullptr ? retry_after : ""});
 }
 
 void note_committed(WindowEntry& entry, const char* address) {
-  OutageTracking& outage = entry.outage;
-  // Only the answer of the document committed now counts: an answer whose load was stopped
-  // before its commit is stale.
-  std::optional<MainAnswer> answer = std::exchange(outage.answer, std::nullopt);
-  if (outage.failure_document) return;  // the failure page itself
-  if (answer && address != nullptr &&
-      without_fragment(answer->address) == without_fragment(address)) {
-    // The view's address keeps the fragment the answer's lacks: a retry goes back to it.
-    answer->address = address;
-    if (keep_server_answer(entry, *answer)) return;
+  const std::string committed = address != nullptr ? address : "";
+  OutageStep step = entry.outage.rule.committed(committed, whose_page(entry, committed),
+                                                std::chrono::system_clock::now());
+  if (step.keeps_server_answer) {
+    std::cerr << "The site's answer to " << committed
+              << " says it is down for a moment; loading it again later" << std::endl;
   }
-  stop_timer(outage);
-  outage.state = {};
+  follow_timer(entry, step);
 }
 
 bool take_load_failure(WindowEntry& entry, const char* failing_uri, const GError* error) {
@@ -227,11 +173,6 @@ bool take_load_failure(WindowEntry& entry, const char* failing_uri, const GError
     std::cerr << "Cannot load " << failing_uri << ": " << error->message << " ("
               << g_quark_to_string(error->domain) << " " << error->code << ")" << std::endl;
   }
-  if (kind == LoadFailureKind::Cancelled) {
-    // A newer load took over, or the policy stopped this one: whatever shows stays.
-    entry.outage.state.retry_loading = false;
-    return false;
-  }
   return show_failure(entry, failing_uri, kind);
 }
 
@@ -243,8 +184,10 @@ bool take_certificate_failure(WindowEntry& entry, const char* failing_uri) {
 void retry_outage_now(WindowEntry& entry, RetryTrigger trigger) {
   GNetworkMonitor* monitor = g_network_monitor_get_default();
   bool available = g_network_monitor_get_network_available(monitor);
-  if (!retry_now(entry.outage.state, trigger, available)) return;
-  retry(entry);
+  std::optional<std::string> address = entry.outage.rule.retry(trigger, available);
+  if (!address) return;
+  stop_timer(entry.outage);
+  webkit_web_view_load_uri(entry.view, address->c_str());
 }
 
 }  // namespace pravela::shell::gtk

@@ -6,31 +6,17 @@
 
 #include <webkit2/webkit2.h>
 
-#include <optional>
-#include <string>
-
-#include "pravela/shell/rules/navigation/outage.hpp"
+#include "pravela/shell/rules/navigation/window_outage.hpp"
 
 namespace pravela::shell::gtk {
 
 struct WindowEntry;
 
-// The main frame's answer while it is on its way to being committed.
-struct MainAnswer {
-  std::string address;
-  int status = 0;
-  std::string method;
-  std::string retry_after;
-};
-
+// The shared outage rule of the window, and what carries its answers out here.
 struct OutageTracking {
-  OutageState state;
-  std::optional<std::string> home;  // where the failure page's way back leads
-  // The document the view shows, or is about to commit, is the failure page: the gate says no.
-  bool failure_document = false;
+  WindowOutage rule;
   guint retry_source = 0;
   bool watching_network = false;
-  std::optional<MainAnswer> answer;
 };
 
 // Wiring, from the view's signal connection and its disconnection.

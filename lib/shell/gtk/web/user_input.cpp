@@ -1,7 +1,8 @@
 #include "web/user_input.hpp"
 
-#include "pravela/shell/rules/window/user_actions.hpp"
 #include "pravela/shell/rules/page/zoom.hpp"
+#include "pravela/shell/rules/window/element_full_screen.hpp"
+#include "pravela/shell/rules/window/user_actions.hpp"
 #include "web/find_bar.hpp"
 #include "web/print_dialog.hpp"
 #include "web/view_context_menu.hpp"
@@ -20,8 +21,7 @@ constexpr guint kForwardButton = 9;
 // What the handlers keep about a view between events; owned by the view.
 struct InputState {
   WheelZoom wheel;
-  bool element_full_screen = false;
-  bool window_full_before_element = false;
+  ElementFullScreen element;
 };
 
 InputState& state_of(WebKitWebView* view) {
@@ -91,7 +91,7 @@ Key key_of(guint keyval) {
 FullScreenState full_screen_of(const WindowEntry& entry) {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(entry.window.get()));
   bool full = window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN);
-  return FullScreenState{.window = full, .element = state_of(entry.view).element_full_screen};
+  return FullScreenState{.window = full, .element = state_of(entry.view).element.active()};
 }
 
 void set_zoom(WindowEntry& entry, double level) {
@@ -220,17 +220,14 @@ gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer) noexcept 
 gboolean on_enter_full_screen(WebKitWebView* view, gpointer) noexcept {
   WindowEntry* entry = entry_of_view(view);
   if (entry == nullptr) return FALSE;
-  InputState& state = state_of(view);
-  state.window_full_before_element = full_screen_of(*entry).window;
-  state.element_full_screen = true;
-  return FALSE;  // the engine puts the window in full screen
+  // The engine puts the window in full screen itself (nothing changes for one that is).
+  ignore(state_of(view).element.entered(full_screen_of(*entry).window));
+  return FALSE;
 }
 
 gboolean on_leave_full_screen(WebKitWebView* view, gpointer) noexcept {
-  InputState& state = state_of(view);
-  state.element_full_screen = false;
-  // A window the user had put in full screen stays so when the page's element leaves it.
-  return state.window_full_before_element ? TRUE : FALSE;
+  // TRUE keeps the engine from taking the window out of full screen.
+  return state_of(view).element.left() ? FALSE : TRUE;
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/rules/navigation/crash_reload.hpp"
-#include "pravela/shell/rules/navigation/navigation_policy.hpp"
+#include "pravela/shell/rules/navigation/download_response.hpp"
+#include "pravela/shell/rules/navigation/navigation_decision.hpp"
 #include "pravela/shell/rules/page/blank_page.hpp"
 #include "pravela/shell/rules/window/popup_geometry.hpp"
 #include "web-extension/protocol.hpp"
@@ -42,20 +43,11 @@ NavigationType navigation_type(WebKitNavigationType type) {
   return NavigationType::Other;
 }
 
-// Carries the policy's verdict out to WebKit; the hook, when asked, has the last word. True when
-// the navigation goes ahead.
-bool apply_verdict(WindowEntry& entry, WebKitPolicyDecision* decision,
-                   const NavigationQuery& query) {
-  NavigationVerdict verdict = navigation_verdict(query);
-  bool go = verdict == NavigationVerdict::Allow || verdict == NavigationVerdict::AskAtResponse;
-  if (verdict == NavigationVerdict::AskHook) {
-    // A hook that fails cancels: the page stays where it is.
-    go = guarded([&] { return entry.hooks.navigation(*query.target); }, NavigationAnswer::Cancel) ==
-         NavigationAnswer::Proceed;
-    if (go && query.stage == NavigationStage::Action) {
-      entry.navigation.approved.remember(query.target->href());
-    }
-  }
+// Carries the shared decision out to WebKit. True when the navigation goes ahead.
+bool apply_decision(WindowEntry& entry, WebKitPolicyDecision* decision,
+                    const NavigationQuery& query) {
+  bool go = navigation_goes(query, entry.navigation.approved, entry.hooks.navigation,
+                            ResponseStage::Asked);
   if (go) {
     webkit_policy_decision_use(decision);
   } else {
@@ -76,28 +68,24 @@ bool decide_navigation(WindowEntry& entry, WebKitNavigationPolicyDecision* decis
   NavigationQuery query{
       .target = target ? &*target : nullptr,
       .type = navigation_type(webkit_navigation_action_get_navigation_type(action)),
-      .stage = NavigationStage::Action,
-      .hooked = static_cast<bool>(entry.hooks.navigation)};
-  if (apply_verdict(entry, WEBKIT_POLICY_DECISION(decision), query)) {
+      .stage = NavigationStage::Action};
+  if (apply_decision(entry, WEBKIT_POLICY_DECISION(decision), query)) {
     note_navigation_action(entry, address);
   }
   return true;
 }
 
-bool is_attachment(WebKitURIResponse* response) {
+std::string_view disposition_of(WebKitURIResponse* response) {
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-  if (headers == nullptr) return false;
-  const char* disposition = soup_message_headers_get_one(headers, "Content-Disposition");
-  if (disposition == nullptr) return false;
-  while (*disposition == ' ' || *disposition == '\t') ++disposition;
-  constexpr std::string_view kAttachment = "attachment";
-  return g_ascii_strncasecmp(disposition, kAttachment.data(), kAttachment.size()) == 0;
+  const char* disposition =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  return disposition != nullptr ? disposition : "";
 }
 
 bool decide_response(WindowEntry& entry, WebKitResponsePolicyDecision* decision) {
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
-  if (!webkit_response_policy_decision_is_mime_type_supported(decision) ||
-      is_attachment(response)) {
+  if (becomes_download(webkit_response_policy_decision_is_mime_type_supported(decision) != FALSE,
+                       disposition_of(response))) {
     webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
     return true;
   }
@@ -110,13 +98,8 @@ bool decide_response(WindowEntry& entry, WebKitResponsePolicyDecision* decision)
   WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
   note_main_answer(entry, request, response);
   std::optional<url::Url> target = parse_address(webkit_uri_request_get_uri(request));
-  // Every main-frame response uses the approval up, whether it matches or not.
-  bool approved = entry.navigation.approved.take(target ? target->href() : std::string());
-  NavigationQuery query{.target = target ? &*target : nullptr,
-                        .stage = NavigationStage::Response,
-                        .hooked = static_cast<bool>(entry.hooks.navigation),
-                        .approved = approved};
-  ignore(apply_verdict(entry, WEBKIT_POLICY_DECISION(decision), query));
+  NavigationQuery query{.target = target ? &*target : nullptr, .stage = NavigationStage::Response};
+  ignore(apply_decision(entry, WEBKIT_POLICY_DECISION(decision), query));
   return true;
 }
 

@@ -135,7 +135,7 @@ Result<std::shared_ptr<Window>> WindowTable::build_on_ui(WindowSpec spec) {
   entry->hooks = take_hooks(spec);
   entry->channel_window = related == nullptr;
   entry->handles_dropped_files = spec.shell_handles_dropped_files;
-  if (spec.home) entry->outage.home = spec.home->href();
+  if (spec.home) entry->outage.rule.set_home(spec.home->href());
   entry->view = related != nullptr ? popup_view(*related, entry->popup) : principal_view(spec);
   entry->window = new_window(context_, spec, entry->view);
   place_new_window(*entry, spec);

@@ -9,7 +9,6 @@
 namespace pravela::shell::gtk {
 namespace {
 
-constexpr char kFileName[] = ".window-zoom.json";
 // A zoom file is a few dozen bytes; anything far larger is not one.
 constexpr std::size_t kMaxFileSize = 64 * 1024;
 constexpr guint kWriteDelayMs = 500;
@@ -17,7 +16,8 @@ constexpr guint kWriteDelayMs = 500;
 }  // namespace
 
 ZoomMemory::ZoomMemory(const std::string& identifier) {
-  GCharPtr path(g_build_filename(g_get_user_config_dir(), identifier.c_str(), kFileName, nullptr));
+  GCharPtr path(
+      g_build_filename(g_get_user_config_dir(), identifier.c_str(), kZoomFileName, nullptr));
   path_ = path.get();
   Result<std::string> text = read_own_file(path_, kMaxFileSize);
   Result<ZoomLevels> read = text ? parse_zoom_levels(*text) : failure_of(text);

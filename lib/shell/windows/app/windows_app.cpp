@@ -20,10 +20,12 @@
 #include "desktop/window_placement.hpp"
 #include "pravela/shell/rules/desktop/start_at_login.hpp"
 #include "pravela/shell/rules/desktop/tray_menu.hpp"
+#include "pravela/shell/rules/page/zoom.hpp"
 #include "pravela/shell/rules/window/icon_choice.hpp"
 #include "pravela/shell/rules/window/placement.hpp"
 #include "web/web_environment.hpp"
 #include "web/window_table.hpp"
+#include "web/zoom_memory.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -31,11 +33,11 @@ namespace {
 // The executable's main icon (one of its resources): the application icon of every window.
 constexpr int kMainIconResource = 32512;
 
-std::wstring placement_path(const std::string& identifier,
-                            const WindowPlacementComponent& component) {
+// A file of the program's own in the user's configuration folder; empty when there is none.
+std::wstring own_file_path(const std::string& identifier, std::string_view file_name) {
   Result<std::wstring> folder = user_config_folder();
   if (!folder) return {};
-  return *folder + L"\\" + to_wide(identifier) + L"\\" + to_wide(placement_file_name(component));
+  return *folder + L"\\" + to_wide(identifier) + L"\\" + to_wide(std::string(file_name));
 }
 
 }  // namespace
@@ -120,7 +122,8 @@ Status WindowsApp::initialize_facilities() {
                    },
                    [&](const WindowPlacementComponent& settings) -> Status {
                      placement_ = std::make_unique<WindowPlacement>(
-                         settings, placement_path(config_.identifier, settings));
+                         settings,
+                         own_file_path(config_.identifier, placement_file_name(settings)));
                      return {};
                    },
                    [&](const OpenerFacility&) -> Status {
@@ -190,6 +193,11 @@ Status WindowsApp::initialize_windows() {
   tasks_ = std::make_unique<TaskRuntime>();
   context_.spawn = [this](std::function<void()> task) { spawn(std::move(task)); };
   context_.on_session_end = [this] { wind_down(); };
+  if (std::wstring zoom_file = own_file_path(config_.identifier, kZoomFileName);
+      !zoom_file.empty()) {
+    zoom_ = std::make_unique<ZoomMemory>(zoom_file);
+    context_.zoom = zoom_.get();
+  }
   windows_ = std::make_unique<WindowTable>(context_, web_.get());
   if (placement_) placement_->attach(context_, *windows_);
   if (instance_) {

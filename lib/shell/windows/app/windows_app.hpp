@@ -29,6 +29,7 @@ class TrayIcon;
 class WebEnvironment;
 class WindowPlacement;
 class WindowTable;
+class ZoomMemory;
 
 class WindowsApp final : public App {
  public:
@@ -92,6 +93,7 @@ class WindowsApp final : public App {
   std::unique_ptr<WindowIcons> window_icons_;
 
   std::unique_ptr<TaskRuntime> tasks_;
+  std::unique_ptr<ZoomMemory> zoom_;
   ShellContext context_;
   std::unique_ptr<WebEnvironment> web_;
   std::unique_ptr<WindowTable> windows_;

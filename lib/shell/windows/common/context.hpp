@@ -18,6 +18,7 @@ namespace pravela::shell::windows {
 
 class TaskbarOverlay;
 class WindowIcons;
+class ZoomMemory;
 
 struct ShellContext {
   App* app = nullptr;
@@ -28,6 +29,7 @@ struct ShellContext {
   WindowListener window_listener;
   WindowIcons* window_icons = nullptr;  // every window's, big and small per DPI; the app's
   TaskbarOverlay* overlay = nullptr;    // the taskbar buttons' overlay icons
+  ZoomMemory* zoom = nullptr;           // each principal window's zoom; none: not remembered
 
   // The UI thread's loop, and the worker pool that runs admitted host commands.
   UiThread* ui = nullptr;

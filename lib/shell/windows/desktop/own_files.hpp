@@ -1,9 +1,8 @@
-// The program's small files in the user's configuration folder (window placement, site
-// permissions), on Windows: read only when they are what they should be, written so that a crash
-// never leaves a torn file.
+// The program's own small files in the user's folders (window placement, zoom): read with limits
+// (a small plain file or nothing), written through a temporary file that replaces the old one
+// only once it is complete and flushed.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,17 +10,16 @@
 
 namespace pravela::shell::windows {
 
-// The file's text, empty when there is no file; refused, with the reason, for anything that is
-// not a plain file of at most `max_size` bytes (a pipe or a device would hold the program, a huge
-// file would be read without end; a link is not followed).
-Result<std::string> read_own_file(const std::wstring& path, std::size_t max_size);
-
-// Through a temporary file in the same folder (".tmp" and eight hexadecimal digits), flushed and
-// moved over the old one; the folder is created.
+// The file's text; empty when there is no file. A link, a folder, a device or a file over
+// `max_size` bytes is refused, as an unreadable one is.
+Result<std::string> read_own_file(const std::wstring& path, long long max_size);
+// Creates the folder.
 Status write_file_atomically(const std::wstring& path, std::string_view text);
-
-// Moves a file refused at reading out of the way, under the first free name of "<path>.invalid",
-// "<path>.invalid-2" ..., never over anything.
+// Moves a file that was refused out of the way (to "<path>.invalid", or "-2"… when taken) so
+// that the next write does not destroy what the user may want back.
 Status keep_aside(const std::wstring& path);
+// Removes the temporary files of writes that were cut short: plain files named after the file
+// plus ".tmp" and eight hexadecimal digits, in its folder.
+void remove_interrupted_writes(const std::wstring& path);
 
 }  // namespace pravela::shell::windows

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/own_files.hpp"  // remove_interrupted_writes, for the placement's users
 #include "pravela/shell/error.hpp"
 #include "pravela/shell/rules/window/placement.hpp"
 
@@ -16,9 +17,6 @@ namespace pravela::shell::windows {
 PlacementMap read_placement_file(const std::wstring& path);
 // Creates the folder.
 Status write_placement_file(const std::wstring& path, const PlacementMap& entries);
-// Removes the temporary files of writes that were cut short: plain files named after the file
-// plus ".tmp" and eight hexadecimal digits, in its folder.
-void remove_interrupted_writes(const std::wstring& path);
 
 // The monitors connected now, in physical pixels (the process is per-monitor DPI aware).
 std::vector<MonitorArea> connected_monitors();

@@ -63,7 +63,8 @@ void leave_full_screen(WindowEntry& entry) {
 }
 
 FullScreenState full_screen_state(const WindowEntry& entry) {
-  return FullScreenState{.window = entry.full_screen.window, .element = entry.full_screen.element};
+  return FullScreenState{.window = entry.full_screen.window,
+                         .element = entry.full_screen.element.active()};
 }
 
 bool act_on_full_screen_key(WindowEntry& entry, UINT virtual_key) {
@@ -85,14 +86,10 @@ bool act_on_full_screen_key(WindowEntry& entry, UINT virtual_key) {
 }
 
 void element_full_screen_changed(WindowEntry& entry, bool contains) {
-  FullScreen& screen = entry.full_screen;
-  if (contains == screen.element) return;
-  screen.element = contains;
+  ElementFullScreen& element = entry.full_screen.element;
   if (contains) {
-    screen.window_before_element = screen.window;
-    enter_full_screen(entry);
-  } else if (!screen.window_before_element) {
-    // A window the user had put in full screen stays so when the page's element leaves it.
+    if (element.entered(entry.full_screen.window)) enter_full_screen(entry);
+  } else if (element.left()) {
     leave_full_screen(entry);
   }
 }

@@ -24,11 +24,6 @@ NavigationType navigation_type(ICoreWebView2NavigationStartingEventArgs* args) {
   return NavigationType::Other;
 }
 
-// A hook that fails cancels: the page stays where it is.
-bool hook_proceeds(const NavigationHook& hook, const url::Url& target) {
-  return guarded([&] { return hook(target) == NavigationAnswer::Proceed; }, false);
-}
-
 }  // namespace
 
 bool decide_navigation(ICoreWebView2NavigationStartingEventArgs* args, ApprovedAddress& approved,
@@ -41,20 +36,8 @@ bool decide_navigation(ICoreWebView2NavigationStartingEventArgs* args, ApprovedA
 
   NavigationQuery query{.target = target ? &*target : nullptr,
                         .type = navigation_type(args),
-                        .stage = redirected ? NavigationStage::Response : NavigationStage::Action,
-                        .hooked = static_cast<bool>(hook)};
-  if (redirected) query.approved = approved.take(target ? target->href() : std::string());
-  NavigationVerdict verdict = navigation_verdict(query);
-  if (verdict == NavigationVerdict::AskAtResponse) {
-    query.stage = NavigationStage::Response;
-    query.approved = false;
-    verdict = navigation_verdict(query);
-  }
-  bool go = verdict == NavigationVerdict::Allow;
-  if (verdict == NavigationVerdict::AskHook) {
-    go = hook_proceeds(hook, *target);
-    if (go && !redirected) approved.remember(target->href());
-  }
+                        .stage = redirected ? NavigationStage::Response : NavigationStage::Action};
+  bool go = navigation_goes(query, approved, hook, ResponseStage::Absent);
   if (!go) args->put_Cancel(TRUE);
   return go;
 }

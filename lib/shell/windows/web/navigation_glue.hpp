@@ -1,13 +1,12 @@
 // A top-level navigation as WebView2 announces it (NavigationStarting, which frames never
-// raise), carried into the shared navigation policy and its answer carried out. WebView2 has no
-// response stage: a redirect starts the navigation again with IsRedirected, and that plays the
-// part of the response; a navigation the policy would ask about at its response is asked about
-// at its start, since nothing later would ask.
+// raise), carried into the shared navigation decision and its answer carried out. WebView2 has
+// no response stage: a redirect starts the navigation again with IsRedirected, and that plays
+// the part of the response.
 #pragma once
 
 #include "web/webview2.hpp"
 
-#include "pravela/shell/rules/navigation/navigation_policy.hpp"
+#include "pravela/shell/rules/navigation/navigation_decision.hpp"
 #include "pravela/shell/window.hpp"
 
 namespace pravela::shell::windows {

@@ -13,11 +13,14 @@
 #include "web/download_glue.hpp"
 #include "web/full_screen.hpp"
 #include "web/navigation_glue.hpp"
+#include "web/outage_glue.hpp"
 #include "web/page_calls.hpp"
+#include "web/scheme_launch_glue.hpp"
 #include "web/site_permission_requests.hpp"
 #include "web/view_events.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_table.hpp"
+#include "web/zoom_glue.hpp"
 
 namespace pravela::shell::windows {
 namespace {
@@ -143,7 +146,7 @@ PageCallSite call_site(WindowEntry& entry) {
   std::string label = entry.label;
   return PageCallSite{
       .label = entry.label,
-      .channel_window = entry.channel_window,
+      .channel_window = entry.channel_window && !entry.outage.rule.shows_failure_page(),
       .committed = &entry.navigation.committed,
       .documents = &entry.navigation.documents,
       .receive = [table](PageCall call,
@@ -262,6 +265,14 @@ constexpr EventRegistration kViewEvents[] = {
     listen<PermissionRequested, on_permission_requested, on_permission_gone>(),
     listen<DownloadStarting, watch_download, on_download_gone>(),
     listen<ContextMenuRequested, on_context_menu, on_context_menu_gone>(),
+    // After the navigation decision's own, so a navigation it cancelled is not taken for one
+    // that leaves the failure page.
+    listen<NavigationStarting, outage_on_navigation_starting>(),
+    listen<ContentLoading, outage_on_content_loading>(),
+    listen<NavigationCompleted, outage_on_navigation_completed>(),
+    listen<ZoomFactorChanged, on_zoom_changed>(),
+    listen<FrameNavigationStarting, on_frame_navigation_starting, on_frame_navigation_gone>(),
+    listen<LaunchingExternalUriScheme, on_launching_external_scheme, on_launching_gone>(),
 };
 
 // Every handler goes in, or none stays: a view deaf to one of its events is not used.
@@ -326,6 +337,7 @@ void on_controller(WindowEntry& entry, ICoreWebView2Controller* controller) {
   fit_view(entry);
   entry.web.controller->put_IsVisible(entry.screen.view_hidden ? FALSE : TRUE);
   apply_settings(entry);
+  set_remembered_zoom(entry);
   if (Status listening = subscribe(entry); !listening) {
     give_up_view(entry, listening.error().text);
     return;

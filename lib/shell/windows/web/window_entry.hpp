@@ -14,10 +14,12 @@
 #include "pravela/shell/plumbing/window_entries.hpp"
 #include "pravela/shell/rules/navigation/crash_reload.hpp"
 #include "pravela/shell/rules/navigation/navigation_policy.hpp"
+#include "pravela/shell/rules/window/element_full_screen.hpp"
 #include "pravela/shell/window.hpp"
 #include "pravela/url/url.hpp"
 #include "web/event_listeners.hpp"
 #include "web/new_window_request.hpp"
+#include "web/outage_glue.hpp"
 #include "web/page_documents.hpp"
 #include "web/webview2.hpp"
 
@@ -27,9 +29,8 @@ class WindowTable;
 
 // The window's full screen (full_screen.hpp): what it covers, and what it gives back on leaving.
 struct FullScreen {
-  bool window = false;                 // the window lies over its monitor, without its frame
-  bool element = false;                // a page element holds the full screen
-  bool window_before_element = false;  // the user's own full screen when the element took it
+  bool window = false;        // the window lies over its monitor, without its frame
+  ElementFullScreen element;  // a page element's full screen
   bool restore_maximized = false;
   LONG_PTR saved_style = 0;
   WINDOWPLACEMENT saved_placement{};
@@ -71,8 +72,10 @@ struct ScreenState {
   std::optional<LogicalSize> min_inner_size;
 };
 
-// The window's timer that brings a crashed page back after the shared rule's gap.
+// The window's timers: the one that brings a crashed page back after the shared rule's gap, and
+// the outage page's next try.
 inline constexpr UINT_PTR kCrashReloadTimer = 1;
+inline constexpr UINT_PTR kOutageRetryTimer = 2;
 
 // The window's permission questions (site_permission_requests.cpp).
 struct OpenQuestions;
@@ -92,6 +95,7 @@ struct WindowEntry {
   WebView web;
   NavigationState navigation;
   CrashReloadRule crash_reload;
+  OutageTracking outage;
   ScreenState screen;
   CloseRequest close;
   FullScreen full_screen;

@@ -6,6 +6,7 @@
 #include "common/wide.hpp"
 #include "desktop/taskbar_overlay.hpp"
 #include "pravela/shell/plumbing/tasks.hpp"
+#include "web/outage_glue.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_geometry.hpp"
 #include "web/window_table.hpp"
@@ -42,6 +43,7 @@ Status WindowHandle::show() {
     ShowWindow(entry.window, entry.screen.maximize_on_show ? SW_SHOWMAXIMIZED : SW_SHOW);
     entry.screen.maximize_on_show = false;
     if (!entry.screen.view_hidden) focus_view(entry);
+    retry_outage_now(entry, RetryTrigger::WindowShown);
     return {};
   });
 }
@@ -69,6 +71,7 @@ Status WindowHandle::set_focus() {
     // Focus never shows a window: that is show()'s, and a hidden one stays out of sight.
     if (!shown(entry)) return fail("window " + entry.label + " is not shown");
     bring_forward(entry);
+    retry_outage_now(entry, RetryTrigger::WindowShown);
     return {};
   });
 }
@@ -160,6 +163,7 @@ Status WindowHandle::navigate(const url::Url& target) {
       entry.web.waiting_navigation = target;  // asked for once the view is ready
       return {};
     }
+    note_host_load(entry);
     std::wstring address = to_wide(target.href());
     HRESULT result = entry.web.view->Navigate(address.c_str());
     if (FAILED(result)) return fail("the web view cannot go there: " + hresult_text(result));

@@ -183,6 +183,7 @@ Result<std::shared_ptr<Window>> WindowTable::build_on_ui(WindowSpec spec) {
   made->scripts = std::move(spec.document_start_scripts);
   made->screen.min_inner_size = spec.min_inner_size;
   made->web.waiting_navigation = spec.initial_url;
+  if (spec.home) made->outage.rule.set_home(spec.home->href());
 
   RECT rect = initial_rect(spec);
   std::wstring title = to_wide(spec.title);
@@ -264,7 +265,7 @@ std::optional<PlacementEntry> WindowTable::placement(std::string_view label) con
     PlacementEntry under = placement_under_full_screen(
         found->window, screen.saved_placement, screen.saved_style, screen.restore_maximized);
     // A page element's full screen is the page's: the window is remembered as it was under it.
-    under.fullscreen = !screen.element || screen.window_before_element;
+    under.fullscreen = screen.element.window_full_by_user();
     return under;
   }
   bool maximized = IsZoomed(found->window) || found->screen.maximize_on_show;

@@ -12,6 +12,8 @@
 namespace pravela::shell {
 
 inline constexpr double kDefaultZoom = 1.0;
+// The file's name in the program's configuration folder, on every system.
+inline constexpr char kZoomFileName[] = ".window-zoom.json";
 
 // From 25 % to 500 %, as browsers step.
 std::span<const double> zoom_steps();

@@ -1,0 +1,157 @@
+#include "web/outage_glue.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "common/wide.hpp"
+#include "pravela/shell/plumbing/permissions.hpp"
+#include "pravela/shell/rules/page/site_permissions.hpp"
+#include "web/com_callback.hpp"
+#include "web/window_entry.hpp"
+#include "web/window_table.hpp"
+
+namespace pravela::shell::windows {
+namespace {
+
+// Beside the crash reload's timer (1), on the same window.
+
+LoadFailureKind failure_kind(COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  switch (status) {
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID:
+      return LoadFailureKind::Certificate;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT:
+      return LoadFailureKind::Refused;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED:
+      return LoadFailureKind::NameNotResolved;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT:
+      return LoadFailureKind::TimedOut;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED:
+      return LoadFailureKind::NetworkDown;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET:
+      return LoadFailureKind::ConnectionLost;
+    // A newer navigation or the navigation decision stopped it; a site that asks for a login
+    // answered, and its own page is what the user deals with.
+    case COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED:
+      return LoadFailureKind::Cancelled;
+    default:
+      return LoadFailureKind::Other;
+  }
+}
+
+// The program's own pages are those the permission table trusts in the window; a page the panel
+// led to is not, and its failure must not read as the panel's.
+FailedPage whose_page(const WindowEntry& entry, const std::string& address) {
+  std::optional<url::Url> page = url::parse(address);
+  bool own = page && may_ask_for_permissions(entry.context->permissions, entry.label, *page,
+                                             entry.channel_window);
+  return own ? FailedPage::Program : FailedPage::Other;
+}
+
+void CALLBACK on_retry_due(HWND window, UINT, UINT_PTR timer, DWORD) noexcept {
+  KillTimer(window, timer);
+  if (WindowEntry* entry = entry_of_window(window)) {
+    retry_outage_now(*entry, RetryTrigger::Timer);
+  }
+}
+
+void follow_timer(WindowEntry& entry, const OutageStep& step) {
+  if (step.timer == OutageStep::Timer::Leave) return;
+  KillTimer(entry.window, kOutageRetryTimer);
+  if (step.timer == OutageStep::Timer::Start) {
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(step.delay);
+    SetTimer(entry.window, kOutageRetryTimer, static_cast<UINT>(milliseconds.count()),
+             on_retry_due);
+  }
+}
+
+std::string text_of(ICoreWebView2NavigationStartingEventArgs* args) {
+  CoString address;
+  return SUCCEEDED(args->get_Uri(address.out())) ? to_utf8(address.get()) : std::string();
+}
+
+// The navigation the view goes on with, by its id: NavigationCompleted names no address.
+void on_starting(WindowEntry& entry, ICoreWebView2NavigationStartingEventArgs* args) {
+  BOOL cancelled = FALSE;
+  UINT64 id = 0;
+  if (FAILED(args->get_Cancel(&cancelled)) || cancelled || FAILED(args->get_NavigationId(&id))) {
+    return;
+  }
+  std::string address = text_of(args);
+  entry.outage.rule.navigation_allowed(address);
+  entry.outage.navigation = {id, std::move(address)};
+}
+
+void on_committed(WindowEntry& entry, ICoreWebView2ContentLoadingEventArgs* args) {
+  BOOL error_page = FALSE;
+  // The runtime's own error page stands for a failure that NavigationCompleted reports next.
+  if (SUCCEEDED(args->get_IsErrorPage(&error_page)) && error_page) return;
+  CoString source;
+  std::string address;
+  if (SUCCEEDED(entry.web.view->get_Source(source.out()))) address = to_utf8(source.get());
+  follow_timer(entry, entry.outage.rule.committed(address, whose_page(entry, address),
+                                                  std::chrono::system_clock::now()));
+}
+
+void on_completed(WindowEntry& entry, ICoreWebView2NavigationCompletedEventArgs* args) {
+  BOOL success = TRUE;
+  UINT64 id = 0;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  if (FAILED(args->get_IsSuccess(&success)) || success || FAILED(args->get_NavigationId(&id)) ||
+      FAILED(args->get_WebErrorStatus(&status)) || !entry.outage.navigation ||
+      entry.outage.navigation->first != id) {
+    return;
+  }
+  const std::string address = entry.outage.navigation->second;
+  LoadFailureKind kind = failure_kind(status);
+  if (kind != LoadFailureKind::Cancelled) {
+    // The page says it in plain words; the log keeps the runtime's own for whoever looks.
+    std::fprintf(stderr, "Cannot load %s: web error status %d\n", address.c_str(),
+                 static_cast<int>(status));
+  }
+  OutageStep step = entry.outage.rule.load_failed(address, kind, whose_page(entry, address));
+  if (!step.failure_html) return;
+  std::wstring html = to_wide(*step.failure_html);
+  entry.web.view->NavigateToString(html.c_str());
+  follow_timer(entry, step);
+}
+
+}  // namespace
+
+void outage_on_navigation_starting(WindowEntry& entry,
+                                   ICoreWebView2NavigationStartingEventArgs* args) {
+  if (entry.channel_window) on_starting(entry, args);
+}
+
+void outage_on_content_loading(WindowEntry& entry, ICoreWebView2ContentLoadingEventArgs* args) {
+  if (entry.channel_window) on_committed(entry, args);
+}
+
+void outage_on_navigation_completed(WindowEntry& entry,
+                                    ICoreWebView2NavigationCompletedEventArgs* args) {
+  if (entry.channel_window) on_completed(entry, args);
+}
+
+void retry_outage_now(WindowEntry& entry, RetryTrigger trigger) {
+  // Only the timer and the window shown bring a retry here, and neither asks the network.
+  std::optional<std::string> address = entry.outage.rule.retry(trigger, true);
+  if (!address || !entry.web.view) return;
+  KillTimer(entry.window, kOutageRetryTimer);
+  std::wstring wide = to_wide(*address);
+  entry.web.view->Navigate(wide.c_str());
+}
+
+void note_host_load(WindowEntry& entry) {
+  follow_timer(entry, entry.outage.rule.host_load());
+}
+
+}  // namespace pravela::shell::windows

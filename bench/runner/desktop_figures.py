@@ -14,6 +14,7 @@ AUTOSTART = "--autostart"
 FIELD_PAGE = "/panel/everyday"
 TYPED = "bom dia, o pedido chegou ontem e a entrega foi rapida"
 SETTLE = 3.0
+COLD_STARTS = 3
 LOCALES = (("pt_BR only", "pt_BR.UTF-8"), ("pt_BR + en_US", "en_US.UTF-8"))
 
 
@@ -21,8 +22,11 @@ def tray_click(world, program, clicks):
     """Started as at login (hidden, page loaded behind the tray), warm: from the tray item's
     Activate to the main window viewable, `clicks` times (the window closed back to the tray
     between them). Beside it, a cold start's launch → window viewable and → panel load."""
+    # Cold: a new home each time; the first start of the world (its caches cold) is dropped.
+    colds = [_cold_start(world, program, world.new_home(f"tray-cold-{n}"))
+             for n in range(COLD_STARTS + 1)][1:]
+    cold = {field: statistics.median(c[field] for c in colds) for field in ("shown", "load")}
     home = world.new_home("tray-click")
-    cold = _cold_start(world, program, home)
     known = {group.pid for group in world.procs.groups}
     since = world.sites.mark()
     group = world.procs.start("tray-click", [program, AUTOSTART], home.env(world), cwd=home.home)
@@ -61,8 +65,7 @@ def _cold_start(world, program, home):
     group = world.procs.start("tray-cold", [program], home.env(world), cwd=home.home)
     known.add(group.pid)
     try:
-        window = world.screen.wait_window(pid=group.pid, mapped=False, timeout=30)
-        viewable = figures._shown_after(window, started, timeout=30)
+        viewable = _first_viewable(world.screen, group.pid, started, timeout=30)
         load = world.sites.wait_event("load", since, timeout=figures.LOAD_TIMEOUT,
                                       host=world.panel_host, path="/panel", frame="top")
         doc = Doc(world.sites, {"doc": load["doc"], "href": load["href"]})
@@ -74,6 +77,15 @@ def _cold_start(world, program, home):
         tree.end(pids)
         tree.reap_adopted(known)
         world.procs.groups.remove(group)
+
+
+def _first_viewable(screen, pid, started, timeout):
+    """Seconds from `started` to a window of `pid` viewable, polled every 2 ms, or None."""
+    while time.monotonic() < started + timeout:
+        if any(window.visible() for window in screen.toplevels(pid)):
+            return time.monotonic() - started
+        time.sleep(0.002)
+    return None
 
 
 def spelling(world, program, rounds):
@@ -145,7 +157,8 @@ def table(results):
                      f"{_ms(statistics.median(warm) if warm else None)} | (loaded already) |")
         lines.append(f"| tray click, the first after login | {_ms(tray['first'])} | "
                      "(loaded already) |")
-        lines.append(f"| exec, cold start | {_ms(cold['shown'])} | {_ms(cold['load'])} |")
+        lines.append(f"| exec, cold start (median of {COLD_STARTS}) | {_ms(cold['shown'])} | "
+                     f"{_ms(cold['load'])} |")
         lines.append("")
     spell = results.get("spelling")
     if spell:

@@ -24,6 +24,7 @@ PLUMBING = ("_start", "__libc_start", "__libc_start_call_main", "main", "[unknow
             "g_main_context_dispatch", "g_main_context_iterate", "g_main_loop_run",
             "g_main_context_iteration")
 SHOWN = 25
+LOAD_CALL = "webkit_web_view_load_uri"
 
 
 def measure(world, contestants, rounds):
@@ -134,13 +135,19 @@ def _summary(data, launch, request):
     on_total = 0.0
     period = 1000.0 / FREQUENCY
     slept = None
+    # When the UI thread first asks the engine for the page, and its CPU time until then.
+    load_call, on_before_call = None, 0.0
     for tid, stamp, event, fields, frames in _events(data):
         if main_tid is None and event == "cpu-clock":
             main_tid = tid
         if tid != main_tid or stamp < launch or stamp > request:
             continue
+        if load_call is None and LOAD_CALL in frames:
+            load_call = stamp
         if event == "cpu-clock":
             on_total += period
+            if load_call is None:
+                on_before_call += period
             self_ms[_first_own(frames)] = self_ms.get(_first_own(frames), 0) + period
             for frame in set(frames):
                 inclusive_ms[frame] = inclusive_ms.get(frame, 0) + period
@@ -151,6 +158,8 @@ def _summary(data, launch, request):
             # Recorded on the thread going to sleep; its next sample is when it ran again.
             slept = (stamp, _waiting_caller(frames))
     return {"request_ms": (request - launch) * 1000, "on_cpu_ms": on_total,
+            "load_call_ms": (load_call - launch) * 1000 if load_call else None,
+            "on_cpu_before_load_call_ms": on_before_call,
             "self": self_ms, "inclusive": inclusive_ms, "off_cpu": off_ms}
 
 
@@ -175,8 +184,12 @@ def table(found):
             continue
         request = statistics.median(s["request_ms"] for s in samples)
         on = statistics.median(s["on_cpu_ms"] for s in samples)
+        calls = [s["load_call_ms"] for s in samples if s["load_call_ms"] is not None]
+        before = statistics.median(s["on_cpu_before_load_call_ms"] for s in samples)
+        call = f"{statistics.median(calls):.0f} ms" if calls else "not seen"
         lines.append(f"\n### {key}: request leaves at {request:.0f} ms (median of "
-                     f"{len(samples)}); UI thread on CPU {on:.0f} ms of it\n")
+                     f"{len(samples)}); UI thread on CPU {on:.0f} ms of it; the page asked of "
+                     f"the engine at {call}, after {before:.0f} ms on CPU\n")
         for title, field in (("inclusive on-CPU", "inclusive"), ("self on-CPU", "self"),
                              ("off-CPU (asleep in)", "off_cpu")):
             lines.append(f"| {title} | ms |\n|---|---|")

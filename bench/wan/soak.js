@@ -3,6 +3,7 @@
 // closed a few seconds later. The program's host channel carries the badge and notifications
 // where it exists; elsewhere the title carries the count and the page's Notification API (when
 // granted) the notification.
+/* global window, document, Notification -- it runs in the page, unlike bench/'s Node tools */
 (function () {
   'use strict';
   var POLL_MS = 4000;

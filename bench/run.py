@@ -2,7 +2,9 @@
 """The program against the engine's floor and its peers, in the end-to-end test world.
 
     bench/run.py --build DIR [--rounds N] [--idle-seconds S] [--calls N] [--switches N]
-                 [--only KEY,...] [--artifacts DIR]
+                 [--only KEY,...] [--artifacts DIR] [--wan with|only|without]
+    bench/run.py --build DIR --profile N     the UI thread from exec to the panel's request
+    bench/run.py --build DIR --soak [MIN]    a day's use in miniature (30 minutes by default)
 
 Run by bench/run.sh, which installs the peers and builds what is needed. Prints one table of
 medians and ratios, all measured in this run.
@@ -45,6 +47,20 @@ def parse():
     parser.add_argument("--baseline", default=None, help="another build of the sample program "
                         "(its web-process extension folder beside it), started as one more "
                         "contestant")
+    parser.add_argument("--starts-only", action="store_true",
+                        help="only the fresh starts (start times and memory): no round trip, "
+                        "idle, window switch or URL parsing")
+    parser.add_argument("--spelling-rounds", type=int, default=3)
+    parser.add_argument("--desktop-only", action="store_true",
+                        help="only the tray click (started at login, warm, against a cold start) "
+                        "and the spell checker's memory (bench/runner/desktop_figures.py)")
+    parser.add_argument("--profile", type=int, default=0, metavar="N",
+                        help="only profile N starts (after a dropped one) of the program and "
+                        "the floor with the sandbox: the UI thread from exec to the panel's "
+                        "request (bench/runner/profile.py)")
+    parser.add_argument("--soak", type=float, nargs="?", const=30.0, default=None,
+                        metavar="MINUTES", help="only the soak (bench/runner/soak.py): a day's "
+                        "use in miniature, 30 minutes unless given")
     return parser.parse_args()
 
 
@@ -78,12 +94,21 @@ def inside(args, build, artifacts):
         if args.only:
             keys = set(args.only.split(","))
             found = [c for c in found if c.key in keys]
-        if args.wan != "only":
+        if args.soak is not None:
+            print(soak(world, found, args.soak, artifacts), flush=True)
+        elif args.profile:
+            print(profile_starts(world, found, args.profile, artifacts), flush=True)
+        elif args.desktop_only:
+            print(desktop(world, program, args, artifacts), flush=True)
+        elif args.wan != "only":
             results = rounds.measure(world, found, args)
             results["command"] = ROUND_TRIP_COMMAND
-            results["url"] = url_benchmark(build)
+            results["url"] = {} if args.starts_only else url_benchmark(build)
             print(report.table(found, results, args), flush=True)
-        if args.wan != "without":
+            if not args.starts_only:
+                print(desktop(world, program, args, artifacts), flush=True)
+        only_one = args.profile or args.desktop_only or args.soak is not None
+        if args.wan != "without" and not only_one:
             # Last: it routes the panel's name through the relay for the rest of the run.
             results = wan.measure(world, found, args, artifacts)
             print(wan_report.table(found, results, args.rounds), flush=True)
@@ -96,6 +121,38 @@ def inside(args, build, artifacts):
                 print(f"  {pid} {command}", file=sys.stderr)
         print(f"artifacts: {artifacts}", file=sys.stderr, flush=True)
     return status
+
+
+def desktop(world, program, args, artifacts):
+    from runner import desktop_figures, figures
+    results = {"tray_click": desktop_figures.tray_click(world, program, args.switches),
+               "spelling": desktop_figures.spelling(world, program, args.spelling_rounds)}
+    figures.dump(os.path.join(artifacts, "desktop.json"), results)
+    return desktop_figures.table(results)
+
+
+def soak(world, found, minutes, artifacts):
+    from runner import soak as soak_run
+    from runner import soak_report
+    results = soak_run.measure(world, found, minutes, artifacts)
+    summary = soak_report.table(results)
+    with open(os.path.join(artifacts, "soak.md"), "w", encoding="utf-8") as f:
+        f.write(summary + "\n")
+    picture = os.path.join(artifacts, "soak.png")
+    if not soak_report.plot(results, picture):
+        summary += "\n(no plot: python3-matplotlib is missing)"
+    load = results["load"]
+    return (summary + f"\nload average (1, 5, 15 min): {' '.join(load['start'])} at the start, "
+            f"{' '.join(load['end'])} at the end")
+
+
+def profile_starts(world, found, rounds, artifacts):
+    from runner import profile
+    chosen = [c for c in found if c.key in ("program", "baseline", "floor-sandbox")]
+    summary = profile.table(profile.measure(world, chosen, rounds))
+    with open(os.path.join(artifacts, "profile.md"), "w", encoding="utf-8") as f:
+        f.write(summary)
+    return summary
 
 
 def url_benchmark(build):

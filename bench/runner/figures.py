@@ -28,6 +28,7 @@ class Run:
         self.launch = None
         self.clocks_agree = None
         self.start_to_load = None
+        self.start_to_request = None
 
     def start(self):
         sites = self.world.sites
@@ -50,6 +51,7 @@ class Run:
                                                  path="/panel", method="GET")]
         self.clocks_agree = bool(got) and self.launch <= got[0] <= stamp
         self.start_to_load = stamp - self.launch
+        self.start_to_request = got[0] - self.launch if got else None
         return self
 
     def pids(self):

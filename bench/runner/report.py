@@ -74,6 +74,8 @@ def table(contestants, results, args):
     row("-" * 33, "-" * 37, "-" * 13, "-" * 11, "-" * 9)
     for title, figure, value_of, digits in (
             ("start → panel load (ms)", "start", lambda s: s["start"] * 1000, 0),
+            ("start → GET /panel (ms)", "request",
+             lambda s: s["request"] * 1000 if s.get("request") is not None else None, 0),
             ("PSS of the tree (MiB)", "pss", lambda s: _tree_total(s, "pss"), 0),
             ("USS of the tree (MiB)", "uss", lambda s: _tree_total(s, "uss"), 0),
             ("RSS of the tree (MiB)", "rss", lambda s: _tree_total(s, "rss"), 0),

@@ -32,6 +32,9 @@ def measure(world, contestants, args):
             if number > 0:
                 starts[contestant.key].append(sample)
     results = {"starts": starts}
+    if args.starts_only:
+        figures.dump(os.path.join(world.run_dir, "results.json"), results)
+        return results
     by_key = {c.key: c for c in contestants}
     results["round_trip"] = _round_trips(world, by_key, known, args.calls)
     results["idle"] = _idle(world, by_key, known, args.idle_seconds)
@@ -44,7 +47,8 @@ def _one_start(world, contestant, known, screenshot):
     """One measured start, or None when the contestant failed it (its log says why)."""
     def sample(run):
         memory = run.memory(screenshot)
-        return {"start": run.start_to_load, "clocks_agree": run.clocks_agree,
+        return {"start": run.start_to_load, "request": run.start_to_request,
+                "clocks_agree": run.clocks_agree,
                 "processes": {str(pid): info for pid, info in memory.items()}}
     return _with_run(world, contestant, known, sample)
 

@@ -48,10 +48,12 @@ def reap_adopted(known):
                 pass
 
 
-def members(root, known):
-    """The contestant started as `root`, its descendants and the adopted orphans with theirs."""
+def members(root, known, belongs=None):
+    """The contestant started as `root`, its descendants and the adopted orphans with theirs;
+    with contestants running side by side, only the orphans for which `belongs(pid)` holds."""
     children = _children_map()
-    found, stack = [], [root, *adopted(known)]
+    orphans = [pid for pid in adopted(known) if belongs is None or belongs(pid)]
+    found, stack = [], [root, *orphans]
     while stack:
         pid = stack.pop()
         if pid in found:
@@ -59,6 +61,18 @@ def members(root, known):
         found.append(pid)
         stack.extend(children.get(pid, []))
     return [pid for pid in found if os.path.exists(f"/proc/{pid}")]
+
+
+def home_of(pid):
+    """The HOME a process was started with (helpers inherit it), or None."""
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            for item in f.read().split(b"\0"):
+                if item.startswith(b"HOME="):
+                    return item[5:].decode(errors="replace")
+    except OSError:
+        pass
+    return None
 
 
 def name_of(pid):

@@ -45,11 +45,11 @@ def measure(world, contestants, args, artifacts):
     found = [c for c in contestants if c.key in CONTESTANTS]
     folder = os.path.join(artifacts, "wan")
     site = wan_site.generate(os.path.join(folder, "site"))
-    _route_panel_through_relay(world, folder)
-    _free_https_port(world)
+    route_panel_to(world, folder, RELAY_ADDRESS)
+    free_https_port(world)
     server = wan_nginx.Nginx(world, site, f"{SERVER_ADDRESS}:443", os.path.join(folder, "nginx"))
     server.start()
-    wait_until(lambda: _listening(SERVER_ADDRESS, 443), 15, what="nginx")
+    wait_until(lambda: listening(SERVER_ADDRESS, 443), 15, what="nginx")
     results = {}
     for profile in PROFILES:
         relay = _start_relay(world, profile)
@@ -65,10 +65,11 @@ def measure(world, contestants, args, artifacts):
     return results
 
 
-def _route_panel_through_relay(world, folder):
-    """From here on the panel's name leads to the relay; every other test host is unchanged."""
+def route_panel_to(world, folder, address):
+    """From here on the panel's name leads to `address` (the relay, or nginx itself); every
+    other test host is unchanged."""
     lines = ["127.0.0.1 localhost"]
-    lines += [f"{RELAY_ADDRESS if name == world.panel_host else '127.0.0.1'} {name}"
+    lines += [f"{address if name == world.panel_host else '127.0.0.1'} {name}"
               for name in hosts.site_map(world.panel_host)]
     path = os.path.join(folder, "hosts")
     with open(path, "w", encoding="utf-8") as f:
@@ -76,7 +77,7 @@ def _route_panel_through_relay(world, folder):
     namespace.bind_file(path, "/etc/hosts")
 
 
-def _free_https_port(world):
+def free_https_port(world):
     """The sample server listens on every address's port 443: restarted on another port, it
     leaves 443 to the relay and nginx and still takes the page's ready report on port 80."""
     sites = next(group for group in world.procs.groups if group.name == "sites")
@@ -88,7 +89,7 @@ def _free_https_port(world):
     wait_until(world.sites.healthy, 15, what="the sample server")
 
 
-def _listening(host, port):
+def listening(host, port):
     try:
         with socket.create_connection((host, port), timeout=1):
             return True
@@ -102,7 +103,7 @@ def _start_relay(world, profile):
                   "--listen", f"{RELAY_ADDRESS}:443", "--to", f"{SERVER_ADDRESS}:443",
                   "--rtt-ms", str(profile.rtt_ms), "--mbit", str(profile.mbit),
                   "--control", str(RELAY_CONTROL)], {"PATH": "/usr/bin:/bin"})
-    wait_until(lambda: _listening("127.0.0.1", RELAY_CONTROL), 15, what="the relay")
+    wait_until(lambda: listening("127.0.0.1", RELAY_CONTROL), 15, what="the relay")
     return group
 
 

@@ -183,6 +183,11 @@ def page(scripts, styles, images):
 """.encode()
 
 
+POPUP = ("<!doctype html><html lang=\"pt-BR\"><head><meta charset=\"utf-8\"><title>Pedido"
+         "</title></head><body><h1>Pedido</h1><p>Detalhes do pedido.</p></body></html>\n"
+         ).encode()
+
+
 def write(folder, name, body, compress):
     path = os.path.join(folder, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -193,7 +198,9 @@ def write(folder, name, body, compress):
             f.write(gzip.compress(body, 6, mtime=0))
 
 
-def generate(out):
+def generate(out, soak=False):
+    """`soak`: the page also runs bench/wan/soak.js (new data every few seconds, a badge, a
+    notification every 30 s, a popup at a click), with a small page for the popup."""
     rng = Random(20261215)
     assets = os.path.join(out, "assets")
     scripts = []
@@ -204,6 +211,12 @@ def generate(out):
     app = APP_JS.encode()
     scripts.append(hashed("app", "js", app))
     write(assets, scripts[-1], app, True)
+    if soak:
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "soak.js"), "rb") as f:
+            lively = f.read()
+        scripts.append(hashed("soak", "js", lively))
+        write(assets, scripts[-1], lively, True)
+        write(assets, "popup.html", POPUP, True)
     fonts = []
     for label, file, weight in FONTS:
         body = font(os.path.join(FONT_DIR, file))

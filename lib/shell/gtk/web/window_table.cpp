@@ -63,7 +63,6 @@ GObjectPtr<GtkWindow> new_window(const ShellContext& context, const WindowSpec& 
     // The shell takes drops for itself, which here means the page never sees them.
     gtk_drag_dest_unset(GTK_WIDGET(view));
   }
-  apply_window_icon(window, context.default_icons, std::nullopt);
   return ref_object(window);
 }
 
@@ -170,15 +169,20 @@ Result<std::shared_ptr<Window>> WindowTable::start(WindowEntry& built, const Win
     // requested geometry comes with ready-to-show, computed from the view's size: the window
     // stays unrealized (and the view unallocated) until then, or a request for 400 x 300 comes
     // out as the minimum 100 x 100.
+    apply_window_icon(built.window.get(), context_.default_icons, std::nullopt);
     request->built = built.view;
     built.popup.serving_request = true;
     built.popup.show_when_ready = spec.visible;
     return handle(built.label);
   }
+  // The request goes first: the engine starts its web and network processes from it, and the
+  // window's icons, realizing it (an X window, its properties, round trips to the display) and
+  // placing it run while they start instead of before.
+  webkit_web_view_load_uri(built.view, spec.initial_url.href().c_str());
   GtkWidget* window = GTK_WIDGET(built.window.get());
+  apply_window_icon(GTK_WINDOW(window), context_.default_icons, std::nullopt);
   gtk_widget_realize(window);
   if (context_.on_window_created) context_.on_window_created(built.label, GTK_WINDOW(window));
-  webkit_web_view_load_uri(built.view, spec.initial_url.href().c_str());
   if (spec.visible) show_entry(built, take_startup_id());
   return handle(built.label);
 }

@@ -647,6 +647,20 @@ class OutageTests(ProgramCase):
         page.wait("committed", after=mark, timeout=30, view=2, uri=BACKOFFICE + "area")
         self.assertEqual(page.find("navigate-to-string", after=mark, view=1), [])
 
+    def test_a_server_down_for_a_moment_stays_shown_and_is_loaded_again_when_it_asks(self):
+        program = self.start(first=[{"do": "rule", "prefix": PANEL, "action": "answer",
+                                     "http_status": 503, "retry_after": "12", "times": 1}])
+        page = program.attach()
+        answered = page.wait("committed", timeout=90, view=1, uri=PANEL)
+        committed_at, mark = time.monotonic(), page.mark()
+        self.assertFalse(page.wait("completed", view=1, id=answered["id"])["success"])
+        # The outage schedule alone would try again after 5 s: the site asked for 12.
+        page.wait("navigate", timeout=30, after=mark, view=1, uri=PANEL)
+        self.assertGreaterEqual(time.monotonic() - committed_at, 11, "the retry came too early")
+        page.wait("committed", timeout=30, view=1, uri=PANEL, document=answered["document"] + 1)
+        # The site's own answer was what showed, never the program's failure page.
+        self.assertEqual(page.find("navigate-to-string", view=1), [])
+
     def test_the_window_brought_back_retries_at_once(self):
         program = self.start(first=[{"do": "rule", "prefix": PANEL, "action": "fail",
                                      "status": STATUS_CANNOT_CONNECT}])

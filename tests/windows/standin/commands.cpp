@@ -230,6 +230,8 @@ void rule(const Json& command) {
       command.value("status", static_cast<int>(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT)));
   made.to = text_of(command, "to");
   made.times = command.value("times", -1);
+  made.http_status = command.value("http_status", 200);
+  made.retry_after = text_of(command, "retry_after");
   add_rule(std::move(made));
 }
 

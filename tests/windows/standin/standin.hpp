@@ -18,6 +18,13 @@
 //   nothing else; the runtime also commits its own error page (SourceChanged, ContentLoading with
 //   IsErrorPage) before NavigationCompleted. A cancelled one ends with WebErrorStatus
 //   OPERATION_CANCELED, as the runtime reports a cancel.
+// - A top-level load of a web address gets one WebResourceResponseReceived, for its document's
+//   request (always GET, without a fragment), after NavigationStarting and before SourceChanged;
+//   the test's "answer" rule chooses its status and Retry-After. The runtime raises it for every
+//   resource (frames, images, fetches) and for each redirect, and documents no order between it
+//   and the navigation's events: it may come after ContentLoading. A document answered with 400
+//   or more still commits and ends with IsSuccess FALSE and WebErrorStatus UNKNOWN; the runtime
+//   may report other statuses there.
 // - No script runs: document-start scripts, ExecuteScript and posted messages are recorded for
 //   the test, and the test posts the pages' messages with the Source it chooses.
 // - No frames: FrameNavigationStarting is raised only when the test asks for it.

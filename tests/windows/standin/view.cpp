@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "args.hpp"
+#include "response.hpp"
 
 namespace standin {
 namespace {
@@ -217,6 +218,8 @@ void View::run_navigation(std::wstring uri, bool user, UINT64 id, bool redirecte
     run_navigation(rule->to, user, id, true);
   } else if (rule && rule->action == "fail") {
     complete(id, false, rule->status);
+  } else if (rule && rule->action == "answer") {
+    commit(uri, id, SiteAnswer{rule->http_status, rule->retry_after});
   } else if (rule && rule->action == "hold") {
     held_ = {uri, id};
     record({{"e", "held"}, {"view", id_}, {"id", id}, {"uri", utf8(uri.c_str())}});
@@ -232,7 +235,26 @@ void View::commit_held() {
   commit(uri, id);
 }
 
-void View::commit(const std::wstring& uri, UINT64 id) {
+void View::answer(const std::wstring& uri, const SiteAnswer& answered) {
+  if (uri.rfind(L"http:", 0) != 0 && uri.rfind(L"https:", 0) != 0) return;
+  auto* args = new ResponseReceivedArgs();
+  args->request->uri = uri.substr(0, uri.find(L'#'));  // a fragment is never sent
+  args->response->status = answered.status;
+  if (!answered.retry_after.empty()) {
+    args->response->headers->values[L"retry-after"] = answered.retry_after;
+  }
+  handlers.raise<ICoreWebView2WebResourceResponseReceivedEventHandler>(
+      "WebResourceResponseReceived", this, args);
+  args->Release();
+  record({{"e", "answered"},
+          {"view", id_},
+          {"uri", utf8(uri.c_str())},
+          {"status", answered.status},
+          {"retry_after", utf8(answered.retry_after.c_str())}});
+}
+
+void View::commit(const std::wstring& uri, UINT64 id, const SiteAnswer& answered) {
+  answer(uri, answered);
   source_ = uri;
   title_ = uri;
   ++document_;
@@ -256,7 +278,8 @@ void View::commit(const std::wstring& uri, UINT64 id) {
   loaded->id = id;
   handlers.raise<ICoreWebView2DOMContentLoadedEventHandler>("DOMContentLoaded", this, loaded);
   loaded->Release();
-  complete(id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
+  // The runtime counts a page the site sent with an error status as a navigation that failed.
+  complete(id, answered.status < 400, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
 }
 
 void View::complete(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status) {

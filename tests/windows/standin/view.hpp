@@ -33,14 +33,23 @@ class Settings final : public Com<ICoreWebView2SettingsStub, offers_ICoreWebView
 // starts with applies, and a rule with `times` left applies that many times only.
 struct NavigationRule {
   std::wstring prefix;
-  std::string action;  // "fail", "redirect", "hold"
+  std::string action;  // "fail", "redirect", "hold", "answer"
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT;
   std::wstring to;
   int times = -1;
+  // "answer": the site answers with this status (and Retry-After, when not empty).
+  int http_status = 200;
+  std::wstring retry_after;
 };
 void add_rule(NavigationRule rule);
 // Schemes the runtime shows itself; it hands every other to the system.
 bool shown_by_the_view(const std::wstring& uri);
+
+// What the site answers to a document's request.
+struct SiteAnswer {
+  int status = 200;
+  std::wstring retry_after;
+};
 
 // Up to ICoreWebView2_11 (the context menu), and ICoreWebView2_18 for LaunchingExternalUriScheme:
 // the versions between answer E_NOINTERFACE, so the program takes its fallbacks (the page's own
@@ -114,12 +123,15 @@ class View final : public Com<ICoreWebView2_18Stub, offers_view> {
   STANDIN_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
   STANDIN_EVENT(ContextMenuRequested, ICoreWebView2ContextMenuRequestedEventHandler)
   STANDIN_EVENT(LaunchingExternalUriScheme, ICoreWebView2LaunchingExternalUriSchemeEventHandler)
+  STANDIN_EVENT(WebResourceResponseReceived, ICoreWebView2WebResourceResponseReceivedEventHandler)
 #undef STANDIN_EVENT
 
  private:
   void run_navigation(std::wstring uri, bool user, UINT64 id, bool redirected);
   void complete(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status);
-  void commit(const std::wstring& uri, UINT64 id);
+  // The site's answer: raised for the top-level document's request only.
+  void answer(const std::wstring& uri, const SiteAnswer& answer);
+  void commit(const std::wstring& uri, UINT64 id, const SiteAnswer& answered = SiteAnswer());
   int id_;
   Settings* settings_;
   std::wstring source_ = L"about:blank";

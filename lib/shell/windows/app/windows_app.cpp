@@ -12,6 +12,7 @@
 #include "common/wide.hpp"
 #include "common/window_icons.hpp"
 #include "desktop/known_folders.hpp"
+#include "desktop/network_watch.hpp"
 #include "desktop/notifier.hpp"
 #include "desktop/opener.hpp"
 #include "desktop/run_value.hpp"
@@ -23,6 +24,7 @@
 #include "pravela/shell/rules/page/zoom.hpp"
 #include "pravela/shell/rules/window/icon_choice.hpp"
 #include "pravela/shell/rules/window/placement.hpp"
+#include "web/outage_glue.hpp"
 #include "web/web_environment.hpp"
 #include "web/window_table.hpp"
 #include "web/zoom_memory.hpp"
@@ -60,6 +62,7 @@ WindowsApp::WindowsApp(AppAssembly assembly, const ShellConfig& config, Permissi
 
 WindowsApp::~WindowsApp() {
   // Only a start-up that failed destroys the application; nothing runs yet.
+  network_.reset();
   windows_.reset();
   tasks_.reset();
   notifier_.reset();
@@ -200,6 +203,8 @@ Status WindowsApp::initialize_windows() {
   }
   windows_ = std::make_unique<WindowTable>(context_, web_.get());
   if (placement_) placement_->attach(context_, *windows_);
+  network_ = std::make_unique<NetworkWatch>(
+      [this] { retry_every_outage(*windows_, RetryTrigger::NetworkBack); });
   if (instance_) {
     instance_->set_receiver([this](ForwardedLaunch launch) { receive(std::move(launch)); });
   }
@@ -231,6 +236,7 @@ void WindowsApp::wind_down() {
     }
   }
   if (instance_) instance_->release();
+  network_.reset();
   tray_.reset();
   notifier_.reset();
   windows_->close_all();

@@ -23,6 +23,7 @@
 
 namespace pravela::shell::windows {
 
+class NetworkWatch;
 class NotificationArea;
 class Notifier;
 class TrayIcon;
@@ -97,7 +98,8 @@ class WindowsApp final : public App {
   ShellContext context_;
   std::unique_ptr<WebEnvironment> web_;
   std::unique_ptr<WindowTable> windows_;
-  std::unique_ptr<TrayIcon> tray_;  // UI thread
+  std::unique_ptr<NetworkWatch> network_;  // UI thread; gone before the windows
+  std::unique_ptr<TrayIcon> tray_;         // UI thread
 
   bool com_ready_ = false;
   bool wound_down_ = false;  // UI thread

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/wide.hpp"
 #include "pravela/shell/plumbing/permissions.hpp"
@@ -95,11 +96,20 @@ void on_committed(WindowEntry& entry, ICoreWebView2ContentLoadingEventArgs* args
   BOOL error_page = FALSE;
   // The runtime's own error page stands for a failure that NavigationCompleted reports next.
   if (SUCCEEDED(args->get_IsErrorPage(&error_page)) && error_page) return;
+  // A document of the site committed: whatever NavigationCompleted then says of this navigation
+  // (the runtime reports a 5xx as unsuccessful), the site's own answer is what shows.
+  entry.outage.navigation.reset();
   CoString source;
   std::string address;
   if (SUCCEEDED(entry.web.view->get_Source(source.out()))) address = to_utf8(source.get());
-  follow_timer(entry, entry.outage.rule.committed(address, whose_page(entry, address),
-                                                  std::chrono::system_clock::now()));
+  OutageStep step = entry.outage.rule.committed(address, whose_page(entry, address),
+                                                std::chrono::system_clock::now());
+  if (step.keeps_server_answer) {
+    std::fprintf(stderr,
+                 "The site's answer to %s says it is down for a moment; loading it again later\n",
+                 address.c_str());
+  }
+  follow_timer(entry, step);
 }
 
 void on_completed(WindowEntry& entry, ICoreWebView2NavigationCompletedEventArgs* args) {
@@ -125,7 +135,52 @@ void on_completed(WindowEntry& entry, ICoreWebView2NavigationCompletedEventArgs*
   follow_timer(entry, step);
 }
 
+std::string_view without_fragment(std::string_view address) {
+  return address.substr(0, address.find('#'));
+}
+
+std::string header_of(ICoreWebView2WebResourceResponseView* response, const wchar_t* name) {
+  ComPtr<ICoreWebView2HttpResponseHeaders> headers;
+  BOOL present = FALSE;
+  CoString value;
+  if (FAILED(response->get_Headers(headers.out())) || !headers ||
+      FAILED(headers->Contains(name, &present)) || !present ||
+      FAILED(headers->GetHeader(name, value.out()))) {
+    return {};
+  }
+  return to_utf8(value.get());
+}
+
+// The response names its request, not the navigation: it is the top-level document's when its
+// address is the navigation's (a frame or an image at the very same address is not told apart).
+void on_response(WindowEntry& entry, ICoreWebView2WebResourceResponseReceivedEventArgs* args) {
+  if (!entry.outage.navigation) return;
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  ComPtr<ICoreWebView2WebResourceResponseView> response;
+  CoString address;
+  CoString method;
+  int status = 0;
+  if (FAILED(args->get_Request(request.out())) || !request ||
+      FAILED(args->get_Response(response.out())) || !response ||
+      FAILED(request->get_Uri(address.out())) || FAILED(request->get_Method(method.out())) ||
+      FAILED(response->get_StatusCode(&status))) {
+    return;
+  }
+  std::string answered = to_utf8(address.get());
+  if (without_fragment(answered) != without_fragment(entry.outage.navigation->second)) return;
+  entry.outage.rule.answer_arrived(
+      ServerAnswer{.address = std::move(answered),
+                   .status = status,
+                   .method = to_utf8(method.get()),
+                   .retry_after = header_of(response.get(), L"Retry-After")});
+}
+
 }  // namespace
+
+void outage_on_response_received(WindowEntry& entry,
+                                 ICoreWebView2WebResourceResponseReceivedEventArgs* args) {
+  if (entry.channel_window) on_response(entry, args);
+}
 
 void outage_on_navigation_starting(WindowEntry& entry,
                                    ICoreWebView2NavigationStartingEventArgs* args) {
@@ -142,12 +197,18 @@ void outage_on_navigation_completed(WindowEntry& entry,
 }
 
 void retry_outage_now(WindowEntry& entry, RetryTrigger trigger) {
-  // Only the timer and the window shown bring a retry here, and neither asks the network.
+  // The network's return comes here only once the system says the network is there.
   std::optional<std::string> address = entry.outage.rule.retry(trigger, true);
   if (!address || !entry.web.view) return;
   KillTimer(entry.window, kOutageRetryTimer);
   std::wstring wide = to_wide(*address);
   entry.web.view->Navigate(wide.c_str());
+}
+
+void retry_every_outage(WindowTable& table, RetryTrigger trigger) {
+  for (const std::string& label : table.labels()) {
+    if (WindowEntry* entry = table.entry(label)) retry_outage_now(*entry, trigger);
+  }
 }
 
 void note_host_load(WindowEntry& entry) {

@@ -18,10 +18,12 @@
 namespace pravela::shell::windows {
 
 struct WindowEntry;
+class WindowTable;
 
 struct OutageTracking {
   WindowOutage rule;
-  // The top-level navigation under way, by id: NavigationCompleted names no address.
+  // The top-level navigation under way, by id, until it commits: NavigationCompleted names no
+  // address, and a response names no navigation.
   std::optional<std::pair<UINT64, std::string>> navigation;
 };
 
@@ -33,9 +35,15 @@ void outage_on_navigation_starting(WindowEntry& entry,
 void outage_on_content_loading(WindowEntry& entry, ICoreWebView2ContentLoadingEventArgs* args);
 void outage_on_navigation_completed(WindowEntry& entry,
                                     ICoreWebView2NavigationCompletedEventArgs* args);
+// Every response the view gets; the one to the top-level navigation under way, before its commit,
+// is the site's answer the outage rule judges (a 503 with its Retry-After, say).
+void outage_on_response_received(WindowEntry& entry,
+                                 ICoreWebView2WebResourceResponseReceivedEventArgs* args);
 
-// The user brought the window back: an outage tries again at once.
+// The user brought the window back, or the network came back: an outage tries again at once.
 void retry_outage_now(WindowEntry& entry, RetryTrigger trigger);
+// The same for every window there is.
+void retry_every_outage(WindowTable& table, RetryTrigger trigger);
 // The program loads an address into the window: the retry gives way to it.
 void note_host_load(WindowEntry& entry);
 

@@ -53,6 +53,8 @@ PRAVELA_WEBVIEW2_EVENT(ICoreWebView2Controller, AcceleratorKeyPressed,
                        ICoreWebView2AcceleratorKeyPressedEventHandler)
 PRAVELA_WEBVIEW2_EVENT(ICoreWebView2Controller, ZoomFactorChanged,
                        ICoreWebView2ZoomFactorChangedEventHandler)
+PRAVELA_WEBVIEW2_EVENT(ICoreWebView2_2, WebResourceResponseReceived,
+                       ICoreWebView2WebResourceResponseReceivedEventHandler)
 PRAVELA_WEBVIEW2_EVENT(ICoreWebView2_4, DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
 PRAVELA_WEBVIEW2_EVENT(ICoreWebView2_11, ContextMenuRequested,
                        ICoreWebView2ContextMenuRequestedEventHandler)
@@ -92,6 +94,8 @@ struct InvokeTraits<HRESULT (Interface::*)(Sender, Args)> {
 // The view's later interfaces that events belong to; a runtime may lack them.
 template <class Source>
 inline constexpr const IID* kLaterView = nullptr;
+template <>
+inline constexpr const IID* kLaterView<ICoreWebView2_2> = &IID_ICoreWebView2_2;
 template <>
 inline constexpr const IID* kLaterView<ICoreWebView2_4> = &IID_ICoreWebView2_4;
 template <>

@@ -268,6 +268,7 @@ constexpr EventRegistration kViewEvents[] = {
     // After the navigation decision's own, so a navigation it cancelled is not taken for one
     // that leaves the failure page.
     listen<NavigationStarting, outage_on_navigation_starting>(),
+    listen<WebResourceResponseReceived, outage_on_response_received>(),
     listen<ContentLoading, outage_on_content_loading>(),
     listen<NavigationCompleted, outage_on_navigation_completed>(),
     listen<ZoomFactorChanged, on_zoom_changed>(),

@@ -606,9 +606,13 @@ class PermissionQuestionTests(ProgramCase):
         # Forgotten: gone from the file, the window says so, and the site is asked again.
         self.assertTrue(self.settings_window(press="Esquecer")["pressed"])
         wait_for(lambda: self.kept_sites() == {}, 30, "the answer forgotten in the file")
-        wait_for(lambda: any("Nenhuma resposta guardada" in text["text"]
-                             for text in self.settings_window()["texts"]),
-                 30, "the window to say that nothing is kept")
+
+        def says_nothing_is_kept():
+            window = self.settings_window()
+            texts = [text["text"] for text in window["texts"]]
+            return window if any("Nenhuma resposta guardada" in text for text in texts) else None
+        emptied = wait_for(says_nothing_is_kept, 30, "the window to say that nothing is kept")
+        self.assertEqual(emptied["dialogs"], 1)
         self.assertTrue(self.settings_window(press="&Fechar")["pressed"])
 
         def closed():

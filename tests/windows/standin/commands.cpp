@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "args.hpp"
 #include "context_menu.hpp"
@@ -283,15 +284,15 @@ BOOL CALLBACK gather_texts(HWND child, LPARAM into) {
   return TRUE;
 }
 
-BOOL CALLBACK find_dialog(HWND window, LPARAM found) {
+// Every dialog of this process on screen, the topmost first.
+BOOL CALLBACK find_dialogs(HWND window, LPARAM found) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   wchar_t class_name[16] = {};
   GetClassNameW(window, class_name, 16);
   if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
       std::wstring_view(class_name) == L"#32770") {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
   }
   return TRUE;
 }
@@ -314,12 +315,13 @@ bool choose_in_dialog(HWND found, const std::wstring& wanted) {
 }
 
 void dialog(const Json& command) {
-  HWND found = nullptr;
-  EnumWindows(find_dialog, reinterpret_cast<LPARAM>(&found));
-  if (found == nullptr) {
+  std::vector<HWND> dialogs;
+  EnumWindows(find_dialogs, reinterpret_cast<LPARAM>(&dialogs));
+  if (dialogs.empty()) {
     record({{"e", "dialog"}, {"found", false}});
     return;
   }
+  HWND found = dialogs.front();
   wchar_t title[256] = {};
   GetWindowTextW(found, title, 256);
   Json texts = Json::array();
@@ -342,7 +344,8 @@ void dialog(const Json& command) {
           {"owner", utf8(owner_title)},
           {"texts", texts},
           {"pressed", button != nullptr},
-          {"chosen", chosen}});
+          {"chosen", chosen},
+          {"dialogs", dialogs.size()}});
   if (button != nullptr) PostMessageW(button, BM_CLICK, 0, 0);
 }
 

@@ -567,6 +567,64 @@ class PermissionQuestionTests(ProgramCase):
         self.page.send("dialog", press="Permitir")
         self.assertFalse(self.page.find("dialog", after=mark)[-1]["found"])
 
+    def settings_window(self, **action):
+        """The site settings window once it is on screen, after `action` done in it."""
+        def shown():
+            self.page.send("dialog", **action)
+            found = self.page.find("dialog")[-1]
+            return found if found["found"] and found["title"] == "Permissões dos sites" else None
+        return wait_for(shown, 30, "the site settings window")
+
+    def kept_sites(self):
+        try:
+            with open(self.file(), encoding="utf-8") as source:
+                return json.load(source)["sites"]
+        except (OSError, ValueError, KeyError):
+            return None
+
+    def test_the_site_settings_window_changes_then_forgets_a_kept_answer(self):
+        mark = self.page.mark()
+        self.page.send("permission", view=1, uri=PANEL, kind=PERMISSION_CAMERA)
+        self.answer("Bloquear")
+        self.page.wait("permission-answer", after=mark)
+        self.page.send("tray", gesture="menu")
+        self.page.send("choose", text="Permissões dos sites…")
+        texts = [text["text"] for text in self.settings_window()["texts"]]
+        for shown in ("pravela.test", "Câmera", "Bloquear", "Esquecer", "&Fechar"):
+            self.assertIn(shown, texts)
+        # Changed: the file and the page's next request agree at once, without a question.
+        self.assertTrue(self.settings_window(choose="Permitir")["chosen"])
+        wait_for(lambda: self.kept_sites() == {"https://pravela.test": {"camera": "allow"}},
+                 30, "the changed answer in the file")
+        mark = self.page.mark()
+        self.page.send("permission", view=1, uri=PANEL, kind=PERMISSION_CAMERA)
+        answer = self.page.wait("permission-answer", after=mark)
+        self.assertEqual((answer["state"], answer["deferred"]), (PERMISSION_ALLOW, False))
+        # A second opening brings the same window forward.
+        self.page.send("tray", gesture="menu")
+        self.page.send("choose", text="Permissões dos sites…")
+        # Forgotten: gone from the file, the window says so, and the site is asked again.
+        self.assertTrue(self.settings_window(press="Esquecer")["pressed"])
+        wait_for(lambda: self.kept_sites() == {}, 30, "the answer forgotten in the file")
+
+        def says_nothing_is_kept():
+            window = self.settings_window()
+            texts = [text["text"] for text in window["texts"]]
+            return window if any("Nenhuma resposta guardada" in text for text in texts) else None
+        emptied = wait_for(says_nothing_is_kept, 30, "the window to say that nothing is kept")
+        self.assertEqual(emptied["dialogs"], 1)
+        self.assertTrue(self.settings_window(press="&Fechar")["pressed"])
+
+        def closed():
+            self.page.send("dialog")
+            return not self.page.find("dialog")[-1]["found"]
+        wait_for(closed, 30, "the site settings window to close")
+        mark = self.page.mark()
+        self.page.send("permission", view=1, uri=PANEL, kind=PERMISSION_CAMERA)
+        self.assertEqual(self.answer("Bloquear")["title"], "Permissão do site")
+        answer = self.page.wait("permission-answer", after=mark)
+        self.assertEqual((answer["state"], answer["deferred"]), (PERMISSION_DENY, True))
+
 
 class RedirectTests(ProgramCase):
     def test_a_backoffice_link_redirected_to_the_panel_lands_in_the_main_window(self):

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "args.hpp"
 #include "context_menu.hpp"
@@ -271,8 +272,9 @@ void choose(const Json& command) {
   PostMessageW(menu_window, WM_KEYDOWN, VK_RETURN, 0);
 }
 
-// The user at a dialog of the program (a question it asks): what it says, then the button pressed
-// by its text. Recorded as not found while no dialog of this process is on screen.
+// The user at a dialog of the program (a question it asks, a window of its own): what it says,
+// then the answer chosen in a drop-down list or the button pressed, by their texts. Recorded as not
+// found while no dialog of this process is on screen.
 BOOL CALLBACK gather_texts(HWND child, LPARAM into) {
   wchar_t class_name[32] = {};
   wchar_t text[512] = {};
@@ -284,26 +286,44 @@ BOOL CALLBACK gather_texts(HWND child, LPARAM into) {
   return TRUE;
 }
 
-BOOL CALLBACK find_dialog(HWND window, LPARAM found) {
+// Every dialog of this process on screen, the topmost first.
+BOOL CALLBACK find_dialogs(HWND window, LPARAM found) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   wchar_t class_name[16] = {};
   GetClassNameW(window, class_name, 16);
   if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
       std::wstring_view(class_name) == L"#32770") {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
   }
   return TRUE;
 }
 
+// The user picks an item of the dialog's first drop-down list that offers it and shows another,
+// as the keyboard would: the selection changes and the dialog is told.
+bool choose_in_dialog(HWND found, const std::wstring& wanted) {
+  if (wanted.empty()) return false;
+  for (HWND list = FindWindowExW(found, nullptr, L"ComboBox", nullptr); list != nullptr;
+       list = FindWindowExW(found, list, L"ComboBox", nullptr)) {
+    LRESULT item = SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(wanted.c_str()));
+    if (item == CB_ERR || item == SendMessageW(list, CB_GETCURSEL, 0, 0)) continue;
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    PostMessageW(found, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    return true;
+  }
+  return false;
+}
+
 void dialog(const Json& command) {
-  HWND found = nullptr;
-  EnumWindows(find_dialog, reinterpret_cast<LPARAM>(&found));
-  if (found == nullptr) {
+  std::vector<HWND> dialogs;
+  EnumWindows(find_dialogs, reinterpret_cast<LPARAM>(&dialogs));
+  if (dialogs.empty()) {
     record({{"e", "dialog"}, {"found", false}});
     return;
   }
+  HWND found = dialogs.front();
   wchar_t title[256] = {};
   GetWindowTextW(found, title, 256);
   Json texts = Json::array();
@@ -316,6 +336,7 @@ void dialog(const Json& command) {
     GetWindowTextW(child, text, 128);
     if (wanted == text) button = child;
   }
+  const bool chosen = choose_in_dialog(found, text_of(command, "choose"));
   HWND owner = GetWindow(found, GW_OWNER);
   wchar_t owner_title[256] = {};
   if (owner != nullptr) GetWindowTextW(owner, owner_title, 256);
@@ -324,7 +345,9 @@ void dialog(const Json& command) {
           {"title", utf8(title)},
           {"owner", utf8(owner_title)},
           {"texts", texts},
-          {"pressed", button != nullptr}});
+          {"pressed", button != nullptr},
+          {"chosen", chosen},
+          {"dialogs", dialogs.size()}});
   if (button != nullptr) PostMessageW(button, BM_CLICK, 0, 0);
 }
 

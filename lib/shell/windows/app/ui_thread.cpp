@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "web/site_settings_window.hpp"
+
 namespace pravela::shell::windows {
 namespace {
 
@@ -87,6 +89,7 @@ int run_message_loop() {
     BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) return static_cast<int>(message.wParam);
     if (got < 0) return 1;
+    if (route_site_settings_keys(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -25,6 +25,7 @@
 #include "pravela/shell/rules/window/icon_choice.hpp"
 #include "pravela/shell/rules/window/placement.hpp"
 #include "web/outage_glue.hpp"
+#include "web/site_settings_window.hpp"
 #include "web/web_environment.hpp"
 #include "web/window_table.hpp"
 #include "web/zoom_memory.hpp"
@@ -305,8 +306,10 @@ Status WindowsApp::build_tray(TraySpec spec) {
 }
 
 Status WindowsApp::show_site_settings() {
-  // The kept answers are changed in their file here until this back-end has the window.
-  return fail("the site settings window is not built on Windows yet");
+  return run_on_ui(*ui_, [&]() -> Status {
+    if (lifecycle_.exit_requested()) return fail(std::string(kUiThreadGoneText));
+    return show_site_settings_window(config_.identifier);
+  });
 }
 
 Status WindowsApp::set_menu_item_checked(std::string_view id, bool checked) {

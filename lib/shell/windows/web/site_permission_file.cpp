@@ -62,6 +62,16 @@ void SitePermissionFile::remember(const std::string& site, SitePermission kind,
   save();
 }
 
+void SitePermissionFile::forget(const std::string& site, SitePermission kind) {
+  load();
+  if (answers_.forget(site, kind)) save();
+}
+
+std::vector<SiteSetting> SitePermissionFile::settings() {
+  load();
+  return answers_.settings();
+}
+
 void SitePermissionFile::save() {
   if (path_.empty()) return;
   if (refused_) {

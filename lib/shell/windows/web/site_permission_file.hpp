@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pravela/shell/rules/page/site_permissions.hpp"
 
@@ -22,6 +23,9 @@ class SitePermissionFile {
   // (".invalid") first, so that nothing of it is lost; a failure to write is reported and the
   // answer still holds until exit.
   void remember(const std::string& site, SitePermission kind, PermissionAnswer answer);
+  // The site is asked again next time; written as `remember` writes.
+  void forget(const std::string& site, SitePermission kind);
+  std::vector<SiteSetting> settings();
 
  private:
   void load();

@@ -6,17 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/com_ptr.hpp"
 #include "common/wide.hpp"
 #include "pravela/shell/plumbing/permissions.hpp"
 #include "pravela/shell/rules/page/site_permissions.hpp"
-#include "web/com_callback.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_table.hpp"
 
 namespace pravela::shell::windows {
 namespace {
-
-// Beside the crash reload's timer (1), on the same window.
 
 LoadFailureKind failure_kind(COREWEBVIEW2_WEB_ERROR_STATUS status) {
   switch (status) {

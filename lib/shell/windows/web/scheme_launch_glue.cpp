@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "common/com_ptr.hpp"
 #include "common/wide.hpp"
 #include "pravela/shell/rules/navigation/navigation_decision.hpp"
-#include "web/com_callback.hpp"
 #include "web/window_entry.hpp"
 #include "web/window_table.hpp"
 

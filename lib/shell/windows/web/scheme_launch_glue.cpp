@@ -35,15 +35,12 @@ void route_as_link(WindowEntry& entry, const url::Url& target, NavigationType ty
   ignore(navigation_goes(query, nothing_to_approve, hook, ResponseStage::Asked));
 }
 
-void on_launching(WindowEntry& entry, ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) {
-  args->put_Cancel(TRUE);
-  std::optional<url::Url> target = target_of(args);
-  if (target && entry.hooks.navigation) route_as_link(entry, *target, type_of(args));
-}
+}  // namespace
 
 // A frame's web pages are its own business (frames are never routed); a scheme the view cannot
 // show is the hook's, as from a top-level link, and a local file is nobody's.
-void on_frame_navigation(WindowEntry& entry, ICoreWebView2NavigationStartingEventArgs* args) {
+void on_frame_navigation_starting(WindowEntry& entry,
+                                  ICoreWebView2NavigationStartingEventArgs* args) {
   std::optional<url::Url> target = target_of(args);
   NavigationQuery query{.target = target ? &*target : nullptr,
                         .type = NavigationType::Other,
@@ -57,13 +54,6 @@ void on_frame_navigation(WindowEntry& entry, ICoreWebView2NavigationStartingEven
   }
 }
 
-}  // namespace
-
-void on_frame_navigation_starting(WindowEntry& entry,
-                                  ICoreWebView2NavigationStartingEventArgs* args) {
-  on_frame_navigation(entry, args);
-}
-
 void on_frame_navigation_gone(ICoreWebView2NavigationStartingEventArgs* args) {
   args->put_Cancel(TRUE);
 }
@@ -71,7 +61,8 @@ void on_frame_navigation_gone(ICoreWebView2NavigationStartingEventArgs* args) {
 void on_launching_external_scheme(WindowEntry& entry,
                                   ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) {
   args->put_Cancel(TRUE);
-  on_launching(entry, args);
+  std::optional<url::Url> target = target_of(args);
+  if (target && entry.hooks.navigation) route_as_link(entry, *target, type_of(args));
 }
 
 void on_launching_gone(ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) {
